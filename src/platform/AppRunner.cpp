@@ -1,0 +1,145 @@
+#include "platform/AppRunner.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "BuildSettings.h"
+#include "platform/Application.h"
+#include "platform/Engine.h"
+#include "platform/InputScript.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SceneLibrary.h"
+#include "platform/SettingsStore.h"
+#include "platform/StateDump.h"
+
+namespace lip {
+
+namespace {
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnSignal(int) { g_interrupted = 1; }
+
+constexpr size_t kMaxDumpLogLines = 20000;
+
+std::filesystem::path DefaultUserDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / build::kProductName;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / build::kProductName;
+    return std::filesystem::current_path() / "userdata";
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    return static_cast<bool>(out);
+}
+}  // namespace
+
+int RunApp(const RunOptions& options) {
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << build::kProductName << " " << build::kAppVersion << " (" << build::kAppIdentifier << ")\n";
+        return 0;
+    }
+
+    // Everything written to the log is kept for the dump (bounded) and copied to the user folder's log file.
+    std::deque<LogLine> captured;
+    std::ofstream logFile;
+    int sink = Log::AddSink([&](const LogLine& l) {
+        captured.push_back(l);
+        if (captured.size() > kMaxDumpLogLines) captured.pop_front();
+        if (logFile) logFile << LogLevelName(l.level) << ": " << l.text << "\n" << std::flush;
+    });
+    struct SinkGuard {
+        int id;
+        ~SinkGuard() { Log::RemoveSink(id); }
+    } guard{sink};
+
+    if (options.checkScenes) {
+        Engine engine;
+        auto errors = engine.scenes().CheckAll();
+        for (auto& e : errors) std::cerr << e << "\n";
+        std::cerr << (errors.empty() ? "all scenes and templates are valid\n"
+                                     : std::to_string(errors.size()) + " error(s) found\n");
+        return errors.empty() ? 0 : 1;
+    }
+
+    if (!options.headless) {
+        std::cerr << "lipstick: this build has no window layer yet; run with --headless\n";
+        return 2;
+    }
+
+    std::filesystem::path userDir = options.userDir.empty() ? DefaultUserDir() : std::filesystem::path(options.userDir);
+    std::error_code ec;
+    std::filesystem::create_directories(userDir / "logs", ec);
+    if (ec) {
+        std::cerr << "lipstick: cannot create the user folder " << userDir << ": " << ec.message() << "\n";
+        return 2;
+    }
+    logFile.open(userDir / "logs" / "lipstick.log", std::ios::trunc);
+    Application::SetPersistentDataPath(userDir.string());
+
+    std::optional<InputScript> script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        script = InputScript::Load(options.inputFile, &error);
+        if (!script) {
+            std::cerr << "lipstick: " << error << "\n";
+            return 2;
+        }
+    }
+
+    auto store = SettingsStore::OpenFile(userDir / "settings.db");
+    Engine engine;
+    engine.UseSettingsStore(store.get());
+    if (options.seed) Random::InitState(*options.seed);
+    if (script) engine.beforeInput = [&](int64_t frame) { script->Apply(frame, engine.input()); };
+
+    bool loaded = false;
+    if (!options.sceneFile.empty()) loaded = engine.LoadSceneFileNow(options.sceneFile);
+    else if (!options.scene.empty()) loaded = engine.LoadSceneNow(options.scene);
+    else if (auto first = engine.scenes().NameAt(0)) loaded = engine.LoadSceneNow(*first);
+    else {
+        Log::Warning("no scene list found; starting with an empty scene");
+        loaded = true;
+    }
+    if (!loaded) {
+        std::cerr << "lipstick: the start scene could not be loaded (see the log above)\n";
+        return 1;
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    const auto frameTime = std::chrono::duration<double>(engine.clock().fixedStepDelta());
+    auto next = std::chrono::steady_clock::now();
+    for (int64_t f = 0; (options.frames < 0 || f < options.frames) && !g_interrupted && !Application::quitRequested(); ++f) {
+        engine.Step();
+        if (options.frames < 0) {
+            // Open-ended headless runs keep real-time pace instead of spinning.
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    if (!options.dumpPath.empty()) {
+        std::vector<LogLine> lines(captured.begin(), captured.end());
+        if (!WriteFile(options.dumpPath, DumpState(engine, lines).dump(2) + "\n")) {
+            std::cerr << "lipstick: cannot write the dump to " << options.dumpPath << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace lip

@@ -1,0 +1,37 @@
+#pragma once
+// The game's command-line flags. Parsing never exits; the caller prints the message and picks the exit code.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lip {
+
+struct RunOptions {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool checkScenes = false;
+    std::string scene;        // --scene NAME
+    std::string sceneFile;    // --scene-file PATH
+    int64_t frames = -1;      // --frames N; -1 runs until quit
+    std::string inputFile;    // --input FILE
+    std::string userDir;      // --user-dir DIR
+    std::optional<uint32_t> seed;
+    std::string dumpPath;     // --dump PATH
+    // Window flags; the window layer reads them.
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+};
+
+struct ParseResult {
+    bool ok = true;
+    std::string error;
+    RunOptions options;
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace lip

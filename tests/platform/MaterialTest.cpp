@@ -1,0 +1,99 @@
+#include "platform/Material.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+
+namespace lip {
+namespace {
+
+TEST(Material, CopyIsIndependentButSharesTextures) {
+    auto tex = Texture2D::CreateSolid(2, 2, Color::Red());
+    Material shared("Standard", "Lipstick");
+    shared.SetColor({0.1f, 0.2f, 0.3f, 1});
+    shared.SetColor(Material::RimColor, Color::White());
+    shared.SetFloat("_Glossiness", 0.5f);
+    shared.SetMainTexture(tex);
+    shared.SetMainTextureScale({2, 3});
+    shared.EnableKeyword("RIM_ON");
+    shared.renderQueue = Material::TransparentQueue;
+
+    Material own(shared);
+    own.SetColor(Color::Black());
+    own.SetFloat("_Glossiness", 0.9f);
+    own.SetMainTextureScale({7, 7});
+    own.SetMainTextureOffset({0.5f, 0});
+    own.DisableKeyword("RIM_ON");
+    own.EnableKeyword("GLOW");
+    own.renderQueue = 100;
+    own.SetTexture("_Detail", tex);
+
+    EXPECT_EQ(shared.color(), (Color{0.1f, 0.2f, 0.3f, 1}));
+    EXPECT_FLOAT_EQ(shared.GetFloat("_Glossiness"), 0.5f);
+    EXPECT_EQ(shared.mainTextureScale(), (Vector2{2, 3}));
+    EXPECT_EQ(shared.mainTextureOffset(), (Vector2{0, 0}));
+    EXPECT_TRUE(shared.IsKeywordEnabled("RIM_ON"));
+    EXPECT_FALSE(shared.IsKeywordEnabled("GLOW"));
+    EXPECT_EQ(shared.renderQueue, Material::TransparentQueue);
+    EXPECT_FALSE(shared.HasProperty("_Detail"));
+
+    EXPECT_EQ(own.GetColor(Material::RimColor), Color::White());
+    EXPECT_EQ(own.shaderName, "Standard");
+    // Textures are shared, not duplicated: painting the texture shows through every copy.
+    EXPECT_EQ(own.mainTexture(), shared.mainTexture());
+    EXPECT_EQ(own.mainTexture().get(), tex.get());
+
+    Material assigned;
+    assigned = own;
+    own.SetColor(Color::Green());
+    EXPECT_EQ(assigned.color(), Color::Black());
+}
+
+TEST(Material, UnsetPropertiesReadAsDefaults) {
+    Material m;
+    EXPECT_FALSE(m.HasProperty(Material::MainColor));
+    EXPECT_EQ(m.color(), Color::Black());
+    EXPECT_FLOAT_EQ(m.GetFloat("_Nope"), 0.0f);
+    EXPECT_EQ(m.GetVector("_Nope"), Vector4{});
+    EXPECT_EQ(m.mainTexture(), nullptr);
+    EXPECT_EQ(m.mainTextureScale(), (Vector2{1, 1}));
+    EXPECT_EQ(m.mainTextureOffset(), (Vector2{0, 0}));
+
+    // A slot made by its tiling alone exists, with no texture and the default offset.
+    m.SetTextureScale("_BumpMap", {4, 4});
+    EXPECT_TRUE(m.HasProperty("_BumpMap"));
+    EXPECT_EQ(m.GetTexture("_BumpMap"), nullptr);
+    EXPECT_EQ(m.GetTextureOffset("_BumpMap"), (Vector2{0, 0}));
+    EXPECT_EQ(m.GetTexturePropertyNames(), std::vector<std::string>{"_BumpMap"});
+
+    // Property kinds are kept apart: a float of the same name is not a colour.
+    m.SetFloat("_Color", 3);
+    EXPECT_TRUE(m.HasProperty("_Color"));
+    EXPECT_EQ(m.color(), Color::Black());
+}
+
+TEST(Material, KeywordsAreASet) {
+    Material m;
+    m.EnableKeyword("A");
+    m.EnableKeyword("A");
+    m.EnableKeyword("B");
+    EXPECT_EQ(m.keywords().size(), 2u);
+    m.DisableKeyword("A");
+    m.DisableKeyword("never");
+    EXPECT_FALSE(m.IsKeywordEnabled("A"));
+    EXPECT_TRUE(m.IsKeywordEnabled("B"));
+}
+
+TEST(Material, CopyPropertiesKeepsIdentity) {
+    Material a("Unlit", "a"), b("Rim", "b");
+    a.SetColor(Color::Red());
+    a.EnableKeyword("K");
+    b.CopyPropertiesFrom(a);
+    EXPECT_EQ(b.name, "b");
+    EXPECT_EQ(b.shaderName, "Rim");
+    EXPECT_EQ(b.color(), Color::Red());
+    EXPECT_TRUE(b.IsKeywordEnabled("K"));
+}
+
+}  // namespace
+}  // namespace lip
