@@ -27,8 +27,10 @@ void Forget(Handle h) {
     v.erase(std::remove(v.begin(), v.end(), h), v.end());
 }
 
+// A camera queued for destruction is already gone as far as the game is concerned.
 bool Usable(const Camera* c) {
-    return c && c->isActiveAndEnabled() && c->gameObject() && c->gameObject()->activeInHierarchy();
+    return c && !c->IsDestroyPending() && c->isActiveAndEnabled() && c->gameObject() &&
+           c->gameObject()->activeInHierarchy();
 }
 
 }  // namespace
@@ -96,13 +98,15 @@ Camera::Lens Camera::CurrentLens() const {
         value = replacement;
     };
     if (!l.orthographic) {
-        if (!(l.fov >= 0.01f && l.fov <= 179.0f)) fix(l.fov, std::isfinite(l.fov) ? std::clamp(l.fov, 0.01f, 179.0f) : 60.0f, "fieldOfView");
+        if (!(l.fov >= 0.01f && l.fov <= 179.0f))
+            fix(l.fov, std::isfinite(l.fov) ? std::clamp(l.fov, 0.01f, 179.0f) : 60.0f, "fieldOfView");
         if (!(l.nearPlane > 0.0f) || !std::isfinite(l.nearPlane)) fix(l.nearPlane, 0.01f, "nearClipPlane");
     } else {
         if (!(l.size > 0.0f) || !std::isfinite(l.size)) fix(l.size, 5.0f, "orthographicSize");
         if (!std::isfinite(l.nearPlane)) fix(l.nearPlane, 0.0f, "nearClipPlane");
     }
-    if (!(l.farPlane > l.nearPlane) || !std::isfinite(l.farPlane)) fix(l.farPlane, l.nearPlane + 1000.0f, "farClipPlane");
+    if (!(l.farPlane > l.nearPlane) || !std::isfinite(l.farPlane))
+        fix(l.farPlane, l.nearPlane + 1000.0f, "farClipPlane");
     if (!problem.empty() && !warnedLens_) {
         warnedLens_ = true;
         std::string who = gameObject() ? gameObject()->Path() : std::string("(detached)");

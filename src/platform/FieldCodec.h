@@ -15,7 +15,7 @@
 
 namespace lip {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps members in file order, e.g. in the state dump
 class Object;
 
 struct LoadContext {

@@ -198,7 +198,9 @@ InputScript& InputScript::PointerMove(int64_t frame, float x, float y) {
 InputScript& InputScript::PointerUp(int64_t frame, float x, float y) {
     return Add({frame, InputScriptEvent::Kind::PointerUp, {x, y}, true});
 }
-InputScript& InputScript::PointerUp(int64_t frame) { return Add({frame, InputScriptEvent::Kind::PointerUp, {}, false}); }
+InputScript& InputScript::PointerUp(int64_t frame) {
+    return Add({frame, InputScriptEvent::Kind::PointerUp, {}, false});
+}
 InputScript& InputScript::KeyDown(int64_t frame, KeyCode key) {
     return Add({frame, InputScriptEvent::Kind::KeyDown, {}, false, key});
 }

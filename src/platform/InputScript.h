@@ -1,7 +1,7 @@
 #pragma once
 // Pointer and key events by frame number, for tests and `--input FILE` runs. The file format is described in
 // docs/input-script.md. Apply(frame, state) feeds that frame's events, in file order, before the frame's
-// InputState::BeginFrame.
+// InputState::BeginFrame. Frame numbers are whatever the caller counts; the engine passes its frame count.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -104,16 +104,20 @@ std::optional<Json> SceneLibrary::ReadJson(const std::filesystem::path& file, st
     }
 }
 
+bool SceneLibrary::CheckShape(const Json& doc, const std::filesystem::path& file, std::vector<std::string>& errors) {
+    size_t before = errors.size();
+    if (!doc.is_object()) errors.push_back(file.string() + ": top level must be an object {\"name\", \"objects\"}");
+    else if (!doc.contains("objects") || !doc["objects"].is_array())
+        errors.push_back(file.string() + ": \"objects\" must be an array");
+    else if (doc.contains("name") && !doc["name"].is_string())
+        errors.push_back(file.string() + ": \"name\" must be a string");
+    return errors.size() == before;
+}
+
 std::optional<ParsedScene> SceneLibrary::Parse(const std::filesystem::path& file) {
     std::vector<std::string> errors;
     auto doc = ReadJson(file, errors);
-    if (doc) {
-        if (!doc->is_object()) errors.push_back(file.string() + ": top level must be an object {\"name\", \"objects\"}");
-        else if (!doc->contains("objects") || !(*doc)["objects"].is_array())
-            errors.push_back(file.string() + ": \"objects\" must be an array");
-        else if (doc->contains("name") && !(*doc)["name"].is_string())
-            errors.push_back(file.string() + ": \"name\" must be a string");
-    }
+    if (doc) CheckShape(*doc, file, errors);
     if (!errors.empty()) {
         for (auto& e : errors) Log::Error(e);
         return std::nullopt;
@@ -454,10 +458,7 @@ std::vector<std::string> SceneLibrary::Check(const std::filesystem::path& file, 
     std::vector<std::string> errors;
     auto doc = ReadJson(file, errors);
     if (!doc) return errors;
-    if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
-        errors.push_back(file.string() + ": expected {\"name\": ..., \"objects\": [ ... ]}");
-        return errors;
-    }
+    if (!CheckShape(*doc, file, errors)) return errors;
     if (isTemplate && (*doc)["objects"].size() != 1)
         errors.push_back(file.string() + ": a template must hold exactly one root object in \"objects\"");
     BuildState st;

@@ -75,6 +75,7 @@ private:
                                       BuildState& st, const std::string& where);
     void ApplyFields(BuildState& st);
     std::vector<GameObject*> BuildAll(const Json& objects, Scene* scene, const std::string& file, BuildState& st);
+    static bool CheckShape(const Json& doc, const std::filesystem::path& file, std::vector<std::string>& errors);
     std::optional<Json> ReadJson(const std::filesystem::path& file, std::vector<std::string>& errors);
     std::optional<std::filesystem::path> TemplatePath(const std::string& name) const;
     void LoadSceneList();

@@ -114,7 +114,8 @@ bool MoveAside(const fs::path& file, fs::path& aside, std::string& problem) {
 bool SameValue(const SettingsStore::Value& a, const SettingsStore::Value& b) {
     if (a.index() != b.index()) return false;
     // Bitwise, so that writing -0 over 0 is not skipped.
-    if (auto* f = std::get_if<float>(&a)) return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    if (auto* f = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
     return a == b;
 }
 

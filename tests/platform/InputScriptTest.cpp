@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "platform/Input.h"
 
@@ -15,6 +16,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 // Plays a script frame by frame the way the engine does: feed frame N, then begin frame N.
 struct Player {
+    explicit Player(const InputScript& s) : script(s) {}
     const InputScript& script;
     InputState state;
     int64_t frame = 0;
@@ -37,7 +39,8 @@ std::string ReadText(const std::filesystem::path& p) {
 
 TEST(InputScript, DocumentedExampleParsesAndPlays) {
     // The example in the format's documentation must stay valid.
-    std::string doc = ReadText(std::filesystem::path(LIPSTICK_TEST_DATA) / ".." / ".." / "docs" / "input-script.md");
+    auto root = std::filesystem::path(LIPSTICK_TEST_DATA).parent_path().parent_path();
+    std::string doc = ReadText(root / "docs" / "input-script.md");
     auto begin = doc.find("```json\n");
     ASSERT_NE(begin, std::string::npos);
     begin += 8;
@@ -46,7 +49,7 @@ TEST(InputScript, DocumentedExampleParsesAndPlays) {
     auto script = InputScript::Parse(doc.substr(begin, end - begin), "input-script.md", &error);
     ASSERT_TRUE(script) << error;
 
-    Player p{*script};
+    Player p(*script);
     p.StepTo(9);
     EXPECT_FALSE(p.state.pointerHeld());
     p.StepTo(10);
@@ -80,7 +83,7 @@ TEST(InputScript, EventsAreOrderedByFrameAndKeepFileOrderWithinAFrame) {
     EXPECT_EQ(e[2].position, (Vector2{9, 9}));
     EXPECT_EQ(e[3].position, (Vector2{3, 3}));
 
-    Player p{*script};
+    Player p(*script);
     p.StepTo(5);
     EXPECT_EQ(p.state.pointerPosition(), (Vector2{3, 3})) << "the later move of frame 5 wins";
 }
@@ -157,7 +160,7 @@ TEST(InputScript, BuiltInCodeAndRoundTripsThroughTheFileFormat) {
     InputScript script;
     script.Drag(4, {100, 100}, {200, 50}, 4).Tap(20, 5, 6).KeyDown(30, KeyCode::D).KeyUp(31, KeyCode::D).PointerUp(40);
 
-    Player p{script};
+    Player p(script);
     p.StepTo(4);
     EXPECT_TRUE(p.state.pointerWentDown());
     p.StepTo(5);

@@ -460,15 +460,19 @@ TEST_P(SettingsStoreFailedWrite, KeepsTheEarlierValueInMemoryAndOnDisk) {
     EXPECT_TRUE(SettingsStore::OpenFile(db)->GetString("Name") == big);
 }
 
+using Fault = SettingsStore::WriteFault;
+auto Inject(Fault f) {
+    return [f](SettingsStore& s, RawDb&) { s.InjectWriteFault(f); };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, SettingsStoreFailedWrite,
     ::testing::Values(
-        WriteFailure{"ReadOnly", [](SettingsStore& s, RawDb&) { s.InjectWriteFault(SettingsStore::WriteFault::ReadOnly); },
-                     [](SettingsStore& s, RawDb&) { s.InjectWriteFault(SettingsStore::WriteFault::None); }, true},
-        WriteFailure{"DiskFull", [](SettingsStore& s, RawDb&) { s.InjectWriteFault(SettingsStore::WriteFault::DiskFull); },
-                     [](SettingsStore& s, RawDb&) { s.InjectWriteFault(SettingsStore::WriteFault::None); }, false},
+        WriteFailure{"ReadOnly", Inject(Fault::ReadOnly), Inject(Fault::None), true},
+        WriteFailure{"DiskFull", Inject(Fault::DiskFull), Inject(Fault::None), false},
         // Waits out the busy timeout once, so only the one write is tried.
-        WriteFailure{"LockedByAnotherWriter", [](SettingsStore&, RawDb& r) { ASSERT_EQ(r.Exec("BEGIN IMMEDIATE"), SQLITE_OK); },
+        WriteFailure{"LockedByAnotherWriter",
+                     [](SettingsStore&, RawDb& r) { ASSERT_EQ(r.Exec("BEGIN IMMEDIATE"), SQLITE_OK); },
                      [](SettingsStore&, RawDb& r) { ASSERT_EQ(r.Exec("ROLLBACK"), SQLITE_OK); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
