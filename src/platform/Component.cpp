@@ -49,7 +49,7 @@ void Component::StopAllRoutines() {
 void Component::Invoke(const std::string& method, float delay) {
     if (gameObject_ && gameObject_->world_) gameObject_->world_->invokes().Schedule(this, method, delay, 0.0f);
 }
-void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
+void Component::InvokeEvery(const std::string& method, float delay, float rate) {
     if (gameObject_ && gameObject_->world_) gameObject_->world_->invokes().Schedule(this, method, delay, rate);
 }
 void Component::CancelInvoke(const std::string& method) {

@@ -47,7 +47,7 @@ public:
 
     // Delayed calls of methods registered by name in the class's field description, on game time.
     void Invoke(const std::string& method, float delay);
-    void InvokeRepeating(const std::string& method, float delay, float rate);
+    void InvokeEvery(const std::string& method, float delay, float rate);
     void CancelInvoke(const std::string& method);
     void CancelInvoke();
     bool IsInvoking(const std::string& method) const;

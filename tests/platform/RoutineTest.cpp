@@ -145,7 +145,7 @@ TEST(Invoke, DelayedCallsCancelAndRepeat) {
     h.StepSeconds(3);
     EXPECT_TRUE(r->trace.empty()) << "cancelling removes every pending call of that name";
 
-    r->InvokeRepeating("Ping", 0.0f, 0.25f);
+    r->InvokeEvery("Ping", 0.0f, 0.25f);
     h.StepSeconds(1.0);
     EXPECT_GE(r->trace.size(), 4u);
     Destroy(go);
