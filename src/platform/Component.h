@@ -2,8 +2,12 @@
 // Base of every behaviour placed on a scene object. The engine calls the lifecycle hooks in this order:
 // Awake (first time the object is active), OnEnable, Start (before the first Update), Update, LateUpdate,
 // OnDisable, OnDestroy. A class only joins the Update, LateUpdate and OnGUI passes if it overrides them.
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "platform/Object.h"
 #include "platform/Routine.h"
@@ -36,6 +40,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const;
+    // Live, started and not being destroyed: what the Update and LateUpdate passes test.
+    bool InPasses() const { return inPasses_; }
 
     template <class T>
     T* GetComponent() const;
@@ -56,6 +62,10 @@ public:
     virtual const ComponentType& Type() const;
     static const ComponentType& StaticType();
 
+    // Components of one size share slabs, so a pass over many of them walks packed memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     // Lifecycle hooks.
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -75,12 +85,13 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* gameObject_ = nullptr;
-    unsigned phaseMask_ = 0;
+    const struct PassRunner* passes_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
-    bool live_ = false;     // OnEnable delivered and OnDisable not yet
+    bool live_ = false;  // OnEnable delivered and OnDisable not yet
     bool started_ = false;
     bool onDestroyCalled_ = false;
+    bool inPasses_ = false;  // live, started and not dying: the one flag Update and LateUpdate test
 };
 
 // Detects which optional passes a class overrides, from the declaring class of each hook.
@@ -91,6 +102,43 @@ constexpr unsigned PhaseMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kPhaseLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) m |= kPhaseGui;
     return m;
+}
+
+void ReportCallbackError(Component* c, const char* hook, const char* what);
+
+// The Update and LateUpdate passes run class by class, each class through a loop made for it, so the calls are
+// direct rather than virtual. A list grown during its own pass is re-read by index; the new entries wait.
+struct PassRunner {
+    unsigned mask;
+    void (*update)(std::vector<Component*>& list, size_t count);
+    void (*lateUpdate)(std::vector<Component*>& list, size_t count);
+};
+
+namespace detail {
+template <class T, bool Late>
+void RunPass(std::vector<Component*>& list, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (!c->InPasses()) continue;
+        try {
+            if constexpr (Late) static_cast<T*>(c)->T::LateUpdate();
+            else static_cast<T*>(c)->T::Update();
+        } catch (const std::exception& e) {
+            ReportCallbackError(c, Late ? "LateUpdate" : "Update", e.what());
+        }
+    }
+}
+}  // namespace detail
+
+template <class T>
+const PassRunner* PassRunnerOf() {
+    static const PassRunner runner = [] {
+        PassRunner r{PhaseMaskOf<T>(), nullptr, nullptr};
+        if constexpr ((PhaseMaskOf<T>() & kPhaseUpdate) != 0) r.update = &detail::RunPass<T, false>;
+        if constexpr ((PhaseMaskOf<T>() & kPhaseLateUpdate) != 0) r.lateUpdate = &detail::RunPass<T, true>;
+        return r;
+    }();
+    return &runner;
 }
 
 }  // namespace lip

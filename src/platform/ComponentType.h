@@ -38,7 +38,7 @@ struct ComponentType {
     std::string name;
     const ComponentType* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
-    unsigned phaseMask = 0;
+    const PassRunner* passes = nullptr;  // null for abstract classes
     std::vector<std::unique_ptr<FieldEntry>> fields;    // this class's own, base fields come first via `base`
     std::vector<MethodEntry> methods;
 
@@ -123,7 +123,7 @@ ComponentType MakeComponentType(const char* name) {
     if constexpr (!std::is_same_v<C, Component>) t.base = &C::BaseType::StaticType();
     if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
         t.create = [] { return std::unique_ptr<Component>(new C()); };
-    t.phaseMask = PhaseMaskOf<C>();
+    if constexpr (!std::is_abstract_v<C>) t.passes = PassRunnerOf<C>();
     if constexpr (requires(Fields<C>& f) { C::Describe(f); }) {
         Fields<C> f(t);
         C::Describe(f);

@@ -30,6 +30,7 @@ Engine::Engine(EngineOptions options)
       input_(std::make_unique<InputState>()) {
     if (current_) Log::Warning("a second engine was created; static facades now talk to the newest one");
     current_ = this;
+    Time::clock_ = &clock_;
     clock_.SetFixedStep(options.fixedStep, options.fixedDelta);
     world_ = std::make_unique<World>(routines_, invokes_);
     scenes_ = std::make_unique<SceneLibrary>(*world_, assetDir_);
@@ -43,7 +44,10 @@ Engine::~Engine() {
     world_.reset();
     if (current_ == this) Input::Use(nullptr);
     if (store_ && Prefs::Current() == store_) Prefs::Use(nullptr);
-    if (current_ == this) current_ = nullptr;
+    if (current_ == this) {
+        current_ = nullptr;
+        Time::clock_ = nullptr;
+    }
 }
 
 void Engine::UseSettingsStore(SettingsStore* store) {
@@ -143,16 +147,6 @@ void Engine::SetApplicationPaused(bool paused) { world_->BroadcastApplicationPau
 void Engine::SetApplicationFocused(bool focused) { world_->BroadcastApplicationFocus(focused); }
 
 // ---- facades ----
-
-float Time::deltaTime() { return Engine::Current() ? Engine::Current()->clock().deltaTime() : 0.0f; }
-float Time::unscaledDeltaTime() { return Engine::Current() ? Engine::Current()->clock().unscaledDeltaTime() : 0.0f; }
-double Time::time() { return Engine::Current() ? Engine::Current()->clock().time() : 0.0; }
-double Time::unscaledTime() { return Engine::Current() ? Engine::Current()->clock().unscaledTime() : 0.0; }
-float Time::timeScale() { return Engine::Current() ? Engine::Current()->clock().timeScale() : 1.0f; }
-void Time::SetTimeScale(float s) {
-    if (Engine::Current()) Engine::Current()->clock().SetTimeScale(s);
-}
-int64_t Time::frameCount() { return Engine::Current() ? Engine::Current()->clock().frameCount() : 0; }
 
 void SceneManager::LoadScene(const std::string& name) {
     if (Engine::Current()) Engine::Current()->RequestSceneLoad(name);

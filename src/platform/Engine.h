@@ -102,16 +102,22 @@ private:
     double lastReal_ = -1;
 };
 
-// Static facades over the current engine, for game code.
+// Static facades over the current engine, for game code. Time reads are inline: game code calls them every Update.
 class Time {
 public:
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static double time();
-    static double unscaledTime();
-    static float timeScale();
-    static void SetTimeScale(float s);
-    static int64_t frameCount();
+    static float deltaTime() { return clock_ ? clock_->deltaTime() : 0.0f; }
+    static float unscaledDeltaTime() { return clock_ ? clock_->unscaledDeltaTime() : 0.0f; }
+    static double time() { return clock_ ? clock_->time() : 0.0; }
+    static double unscaledTime() { return clock_ ? clock_->unscaledTime() : 0.0; }
+    static float timeScale() { return clock_ ? clock_->timeScale() : 1.0f; }
+    static void SetTimeScale(float s) {
+        if (clock_) clock_->SetTimeScale(s);
+    }
+    static int64_t frameCount() { return clock_ ? clock_->frameCount() : 0; }
+
+private:
+    friend class Engine;
+    static inline GameClock* clock_ = nullptr;
 };
 
 class SceneManager {

@@ -25,8 +25,8 @@ void GameObject::SetActive(bool active) {
     if (world_) world_->OnActiveChanged(this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c, unsigned phaseMask) {
-    if (world_) world_->AttachComponent(this, std::move(c), phaseMask);
+void GameObject::Attach(std::unique_ptr<Component> c, const PassRunner* passes) {
+    if (world_) world_->AttachComponent(this, std::move(c), passes);
 }
 
 Component* GameObject::AddComponent(const ComponentType& type) {
@@ -36,7 +36,7 @@ Component* GameObject::AddComponent(const ComponentType& type) {
     }
     auto c = type.create();
     Component* raw = c.get();
-    Attach(std::move(c), type.phaseMask);
+    Attach(std::move(c), type.passes);
     return raw;
 }
 

@@ -36,7 +36,7 @@ public:
     T* AddComponent() {
         auto c = std::make_unique<T>();
         T* raw = c.get();
-        Attach(std::move(c), PhaseMaskOf<T>());
+        Attach(std::move(c), PassRunnerOf<T>());
         return raw;
     }
     // By registered type; null (and an error) for abstract or unknown types.
@@ -93,7 +93,7 @@ private:
     friend class Component;
     friend class Transform;
     GameObject() = default;
-    void Attach(std::unique_ptr<Component> c, unsigned phaseMask);
+    void Attach(std::unique_ptr<Component> c, const PassRunner* passes);
     // fn returns false to stop the walk.
     template <class Fn>
     bool VisitSubtree(bool includeInactive, Fn&& fn) const {

@@ -30,6 +30,12 @@ void InvokeScheduler::CancelAll(const Component* owner) {
         if (e.owner == owner->GetHandle()) e.cancelled = true;
 }
 
+void InvokeScheduler::CancelAllOwnedBy(const std::unordered_set<uint64_t>& ownerIds) {
+    if (ownerIds.empty()) return;
+    for (auto& e : entries_)
+        if (ownerIds.count(e.owner.Id())) e.cancelled = true;
+}
+
 bool InvokeScheduler::IsPending(const Component* owner, const std::string& method) const {
     for (auto& e : entries_)
         if (!e.cancelled && e.owner == owner->GetHandle() && e.method == method) return true;

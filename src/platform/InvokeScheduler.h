@@ -4,6 +4,7 @@
 // freezing the frame.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Object.h"
@@ -23,6 +24,7 @@ public:
     bool Schedule(Component* owner, const std::string& method, float delay, float repeatRate);
     void Cancel(const Component* owner, const std::string& method);
     void CancelAll(const Component* owner);
+    void CancelAllOwnedBy(const std::unordered_set<uint64_t>& ownerIds);
     bool IsPending(const Component* owner, const std::string& method) const;
     bool IsPending(const Component* owner) const;
     size_t Count() const;

@@ -33,9 +33,10 @@ void RoutineScheduler::Stop(RoutineHandle h) {
             e.cancelled = true;
             needsPurge_ = true;
         }
-    if (!ticking_) Purge();
 }
 
+// Stopping marks; frames are freed at the end of the next pass (or with the scheduler), so stopping many
+// owners costs one walk each and no repeated compaction.
 void RoutineScheduler::StopAll(const Component* owner) {
     Handle oh = owner->GetHandle();
     for (auto& e : entries_)
@@ -43,7 +44,15 @@ void RoutineScheduler::StopAll(const Component* owner) {
             e.cancelled = true;
             needsPurge_ = true;
         }
-    if (!ticking_) Purge();
+}
+
+void RoutineScheduler::StopAllOwnedBy(const std::unordered_set<uint64_t>& ownerIds) {
+    if (ownerIds.empty()) return;
+    for (auto& e : entries_)
+        if (!e.cancelled && ownerIds.count(e.owner.Id())) {
+            e.cancelled = true;
+            needsPurge_ = true;
+        }
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {

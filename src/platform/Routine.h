@@ -19,6 +19,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Object.h"
@@ -161,6 +162,8 @@ public:
     RoutineHandle Start(Component* owner, Routine routine);
     void Stop(RoutineHandle h);
     void StopAll(const Component* owner);
+    // One walk for many owners, for the destroy queue.
+    void StopAllOwnedBy(const std::unordered_set<uint64_t>& ownerIds);
     bool IsRunning(RoutineHandle h) const;
     size_t Count() const;
 

@@ -40,7 +40,7 @@ void World::Shutdown() {
     ReleaseComponentLists();
 }
 
-void World::ReportCallbackError(Component* c, const char* hook, const char* what) {
+void ReportCallbackError(Component* c, const char* hook, const char* what) {
     std::string where = c && c->gameObject() ? c->gameObject()->Path() : std::string("?");
     Log::Error(std::string("exception in ") + (c ? c->Type().name : std::string("?")) + "." + hook + " on \"" +
                where + "\": " + what);
@@ -87,14 +87,27 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     return go;
 }
 
-void World::AttachComponent(GameObject* go, std::unique_ptr<Component> c, unsigned phaseMask) {
+void World::JoinPasses(Component* c, const PassRunner* passes) {
+    c->passes_ = passes;
+    if (!passes) return;
+    auto join = [&](std::deque<Batch>& batches) {
+        for (auto& b : batches)
+            if (b.runner == passes) {
+                b.list.push_back(c);
+                return;
+            }
+        batches.push_back({passes, {c}});
+    };
+    if (passes->mask & kPhaseUpdate) join(updateBatches_);
+    if (passes->mask & kPhaseLateUpdate) join(lateUpdateBatches_);
+    if (passes->mask & kPhaseGui) guiList_.push_back(c);
+}
+
+void World::AttachComponent(GameObject* go, std::unique_ptr<Component> c, const PassRunner* passes) {
     Component* raw = c.get();
     raw->gameObject_ = go;
-    raw->phaseMask_ = phaseMask;
     go->components_.push_back(std::move(c));
-    if (phaseMask & kPhaseUpdate) updateList_.push_back(raw);
-    if (phaseMask & kPhaseLateUpdate) lateUpdateList_.push_back(raw);
-    if (phaseMask & kPhaseGui) guiList_.push_back(raw);
+    JoinPasses(raw, passes);
     SyncComponent(raw);
 }
 
@@ -105,6 +118,7 @@ void World::SyncComponent(Component* c) {
     if (!go->activeInHierarchy_) {
         if (c->live_) {
             c->live_ = false;
+            Refresh(c);
             Call(c, "OnDisable", [&] { c->OnDisable(); });
         }
         return;
@@ -116,10 +130,12 @@ void World::SyncComponent(Component* c) {
     bool want = go->activeInHierarchy_ && c->enabled_ && !c->destroyPending_;
     if (want && !c->live_) {
         c->live_ = true;
+        Refresh(c);
         Call(c, "OnEnable", [&] { c->OnEnable(); });
         if (!c->started_) startPending_.push_back(c);
     } else if (!want && c->live_) {
         c->live_ = false;
+        Refresh(c);
         Call(c, "OnDisable", [&] { c->OnDisable(); });
     }
 }
@@ -200,7 +216,10 @@ void World::KeepAcrossScenes(GameObject* obj) {
 void World::MarkForDestroy(GameObject* go) {
     if (go->destroyPending_) return;
     go->destroyPending_ = true;
-    for (auto& c : go->components_) c->destroyPending_ = true;
+    for (auto& c : go->components_) {
+        c->destroyPending_ = true;
+        Refresh(c.get());
+    }
     destroyQueue_.push_back(go);
     for (Transform* t : go->transform_->children_) MarkForDestroy(t->gameObject());
 }
@@ -218,6 +237,7 @@ void World::Destroy(Object* obj) {
         return;
     }
     c->destroyPending_ = true;
+    Refresh(c);
     destroyQueue_.push_back(c);
 }
 
@@ -248,11 +268,14 @@ void World::FlushDestroyQueue() {
                 dying.push_back(static_cast<Component*>(o));
             }
         }
+        std::unordered_set<uint64_t> dyingIds;
+        for (Component* c : dying) dyingIds.insert(c->GetInstanceID());
+        routines_.StopAllOwnedBy(dyingIds);
+        invokes_.CancelAllOwnedBy(dyingIds);
         for (Component* c : dying) {
-            routines_.StopAll(c);
-            invokes_.CancelAll(c);
             if (c->live_) {
                 c->live_ = false;
+                Refresh(c);
                 Call(c, "OnDisable", [&] { c->OnDisable(); });
             }
         }
@@ -262,10 +285,8 @@ void World::FlushDestroyQueue() {
                 Call(c, "OnDestroy", [&] { c->OnDestroy(); });
             }
         // Callbacks may have re-queued or started things on the dying; stop them again before freeing.
-        for (Component* c : dying) {
-            routines_.StopAll(c);
-            invokes_.CancelAll(c);
-        }
+        routines_.StopAllOwnedBy(dyingIds);
+        invokes_.CancelAllOwnedBy(dyingIds);
         // A live object parked under a dying one during the callbacks is taken out (and dies next round),
         // so nothing is left pointing at a freed parent.
         {
@@ -283,8 +304,8 @@ void World::FlushDestroyQueue() {
         auto prune = [&](std::vector<Component*>& v) {
             v.erase(std::remove_if(v.begin(), v.end(), [&](Component* c) { return gone.count(c) != 0; }), v.end());
         };
-        prune(updateList_);
-        prune(lateUpdateList_);
+        for (auto& b : updateBatches_) prune(b.list);
+        for (auto& b : lateUpdateBatches_) prune(b.list);
         prune(guiList_);
         prune(startPending_);
         destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
@@ -304,9 +325,11 @@ void World::FlushDestroyQueue() {
                 auto& v = p->children_;
                 v.erase(std::remove(v.begin(), v.end(), go->transform_), v.end());
             }
-            if (!p) RemoveRoot(go);
         }
         for (Scene* s : {active_.get(), &persistent_, &templates_}) {
+            auto& roots = s->roots_;
+            roots.erase(std::remove_if(roots.begin(), roots.end(), [&](GameObject* g) { return goneObjects.count(g) != 0; }),
+                        roots.end());
             auto& objs = s->objects_;
             objs.erase(std::remove_if(objs.begin(), objs.end(), [&](auto& o) { return goneObjects.count(o.get()) != 0; }),
                        objs.end());
@@ -324,14 +347,14 @@ void World::ReleaseComponentLists() {
     auto prune = [&](std::vector<Component*>& v) {
         v.erase(std::remove_if(v.begin(), v.end(), [&](Component* c) { return dead.count(c) != 0; }), v.end());
     };
-    prune(updateList_);
-    prune(lateUpdateList_);
+    for (auto& b : updateBatches_) prune(b.list);
+    for (auto& b : lateUpdateBatches_) prune(b.list);
     prune(guiList_);
     prune(startPending_);
-    for (auto* c : dead) {
-        routines_.StopAll(c);
-        invokes_.CancelAll(c);
-    }
+    std::unordered_set<uint64_t> ids;
+    for (auto* c : dead) ids.insert(c->GetInstanceID());
+    routines_.StopAllOwnedBy(ids);
+    invokes_.CancelAllOwnedBy(ids);
     destroyQueue_.clear();
 }
 
@@ -343,25 +366,24 @@ void World::RunStart() {
         if (c->started_ || c->destroyPending_) continue;
         if (!c->live_) continue;  // re-queued when it is enabled again
         c->started_ = true;
+        Refresh(c);
         Call(c, "Start", [&] { c->Start(); });
     }
 }
 
 void World::RunUpdate() {
-    const size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (!c->live_ || !c->started_ || c->destroyPending_) continue;
-        Call(c, "Update", [&] { c->Update(); });
+    const size_t batches = updateBatches_.size();
+    for (size_t b = 0; b < batches; ++b) {
+        Batch& batch = updateBatches_[b];
+        batch.runner->update(batch.list, batch.list.size());
     }
 }
 
 void World::RunLateUpdate() {
-    const size_t n = lateUpdateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = lateUpdateList_[i];
-        if (!c->live_ || !c->started_ || c->destroyPending_) continue;
-        Call(c, "LateUpdate", [&] { c->LateUpdate(); });
+    const size_t batches = lateUpdateBatches_.size();
+    for (size_t b = 0; b < batches; ++b) {
+        Batch& batch = lateUpdateBatches_[b];
+        batch.runner->lateUpdate(batch.list, batch.list.size());
     }
 }
 
@@ -459,12 +481,9 @@ GameObject* World::CopyTree(const GameObject* src, Transform* parent, Scene* sce
         auto copy = type.create();
         Component* raw = copy.get();
         raw->gameObject_ = go;
-        raw->phaseMask_ = type.phaseMask;
         raw->enabled_ = c->enabled_;
         go->components_.push_back(std::move(copy));
-        if (raw->phaseMask_ & kPhaseUpdate) updateList_.push_back(raw);
-        if (raw->phaseMask_ & kPhaseLateUpdate) lateUpdateList_.push_back(raw);
-        if (raw->phaseMask_ & kPhaseGui) guiList_.push_back(raw);
+        JoinPasses(raw, type.passes);
         pairs.push_back({c.get(), raw});
         remap.push_back({c->GetInstanceID(), raw});
     }

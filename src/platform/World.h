@@ -2,6 +2,7 @@
 // The world holds the loaded scenes and runs the component passes. Each pass walks the list as it stood when the
 // pass began (entries added during the pass wait for the next frame) and skips what was disabled or destroyed
 // meanwhile. Destruction happens in one place: FlushDestroyQueue, at the end of the frame.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,8 +114,9 @@ private:
     friend class Component;
     friend class Transform;
 
-    static void ReportCallbackError(Component* c, const char* hook, const char* what);
-    void AttachComponent(GameObject* go, std::unique_ptr<Component> c, unsigned phaseMask);
+    static void Refresh(Component* c) { c->inPasses_ = c->live_ && c->started_ && !c->destroyPending_; }
+    void AttachComponent(GameObject* go, std::unique_ptr<Component> c, const PassRunner* passes);
+    void JoinPasses(Component* c, const PassRunner* passes);
     void SyncComponent(Component* c);
     void SyncSubtree(GameObject* go);
     void OnActiveChanged(GameObject* go);
@@ -136,8 +138,13 @@ private:
     Scene templates_;
     std::unique_ptr<Scene> active_;
 
-    std::vector<Component*> updateList_;
-    std::vector<Component*> lateUpdateList_;
+    struct Batch {
+        const PassRunner* runner;
+        std::vector<Component*> list;
+    };
+    // Deques: a pass holds references to batches while new classes may join.
+    std::deque<Batch> updateBatches_;
+    std::deque<Batch> lateUpdateBatches_;
     std::vector<Component*> guiList_;
     std::vector<Component*> startPending_;
     std::vector<Object*> destroyQueue_;
