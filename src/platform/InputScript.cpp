@@ -81,8 +81,8 @@ InputScriptEvent ReadEvent(const Json& e, size_t index) {
 
     static const char* const kPointerFields[] = {"frame", "pointer", "x", "y", "comment"};
     static const char* const kKeyFields[] = {"frame", "key", "state", "comment"};
-    for (auto& [name, value] : e.items()) {
-        (void)value;
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string& name = it.key();
         auto known = [&](const auto& fields) {
             return std::find(std::begin(fields), std::end(fields), name) != std::end(fields);
         };
@@ -139,10 +139,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         return report(std::string("not valid JSON: ") + e.what());
     }
     if (!root.is_object()) return report(std::string("expected an object at the top, got ") + KindName(root));
-    for (auto& [name, value] : root.items()) {
-        (void)value;
-        if (name != "events" && name != "comment") return report(Quoted(name) + ": unknown top-level field");
-    }
+    for (auto field = root.begin(); field != root.end(); ++field)
+        if (field.key() != "events" && field.key() != "comment")
+            return report(Quoted(field.key()) + ": unknown top-level field");
     auto it = root.find("events");
     if (it == root.end()) return report("missing \"events\"");
     if (!it->is_array()) return report(std::string("\"events\": expected an array, got ") + KindName(*it));
