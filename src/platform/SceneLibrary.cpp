@@ -153,6 +153,54 @@ std::vector<GameObject*> SceneLibrary::BuildAll(const Json& objects, Scene* scen
     return roots;
 }
 
+// The members an object and a template instance share: id, tag, layer, active and transform.
+void SceneLibrary::ReadObjectMembers(const Json& o, GameObject* go, Namespace& ns, LoadContext& ctx) {
+    if (o.contains("id")) {
+        ctx.field = "id";
+        if (!o["id"].is_number_integer() && !o["id"].is_number_unsigned()) ctx.Error("\"id\" must be a whole number");
+        else if (!ns.ids.emplace(o["id"].get<uint64_t>(), go).second) ctx.Error("duplicate id " + o["id"].dump());
+    }
+    if (o.contains("tag")) {
+        ctx.field = "tag";
+        FieldCodec<std::string>::Read(o["tag"], go->tag, ctx);
+    }
+    if (o.contains("layer")) {
+        int layer = 0;
+        ctx.field = "layer";
+        if (FieldCodec<int>::Read(o["layer"], layer, ctx)) {
+            if (layer < 0 || layer > 31) ctx.Error("layer must be 0-31");
+            else go->SetLayer(layer);
+        }
+    }
+    if (o.contains("active")) {
+        bool active = true;
+        ctx.field = "active";
+        if (FieldCodec<bool>::Read(o["active"], active, ctx)) go->SetActive(active);
+    }
+    if (o.contains("transform")) {
+        const Json& t = o["transform"];
+        ctx.field = "transform";
+        if (!t.is_object()) ctx.Error("must be an object");
+        else
+            for (auto it = t.begin(); it != t.end(); ++it) {
+                ctx.field = "transform." + it.key();
+                if (it.key() == "position") {
+                    Vector3 p;
+                    if (FieldCodec<Vector3>::Read(it.value(), p, ctx)) go->transform()->SetLocalPosition(p);
+                } else if (it.key() == "rotation") {
+                    Quaternion q;
+                    if (FieldCodec<Quaternion>::Read(it.value(), q, ctx)) go->transform()->SetLocalRotation(q);
+                } else if (it.key() == "scale") {
+                    Vector3 sc;
+                    if (FieldCodec<Vector3>::Read(it.value(), sc, ctx)) go->transform()->SetLocalScale(sc);
+                } else {
+                    ctx.Error("unknown member");
+                }
+            }
+    }
+    ctx.field.clear();
+}
+
 GameObject* SceneLibrary::BuildObject(const Json& o, Transform* parent, Scene* scene, Namespace& ns, BuildState& st,
                                       const std::string& where) {
     auto err = [&](const std::string& path, const std::string& msg) {
@@ -177,49 +225,7 @@ GameObject* SceneLibrary::BuildObject(const Json& o, Transform* parent, Scene* s
     LoadContext ctx;
     ctx.file = ns.file;
     ctx.objectPath = path;
-    if (o.contains("id")) {
-        if (!o["id"].is_number_integer() && !o["id"].is_number_unsigned()) err(path, "\"id\" must be a whole number");
-        else if (!ns.ids.emplace(o["id"].get<uint64_t>(), go).second) err(path, "duplicate id " + o["id"].dump());
-    }
-    if (o.contains("tag")) {
-        ctx.field = "tag";
-        FieldCodec<std::string>::Read(o["tag"], go->tag, ctx);
-    }
-    if (o.contains("layer")) {
-        int layer = 0;
-        ctx.field = "layer";
-        if (FieldCodec<int>::Read(o["layer"], layer, ctx)) {
-            if (layer < 0 || layer > 31) ctx.Error("layer must be 0-31");
-            else go->SetLayer(layer);
-        }
-    }
-    if (o.contains("active")) {
-        bool active = true;
-        ctx.field = "active";
-        if (FieldCodec<bool>::Read(o["active"], active, ctx)) go->SetActive(active);
-    }
-    if (o.contains("transform")) {
-        const Json& t = o["transform"];
-        if (!t.is_object()) {
-            err(path, "\"transform\" must be an object");
-        } else {
-            for (auto it = t.begin(); it != t.end(); ++it) {
-                ctx.field = "transform." + it.key();
-                if (it.key() == "position") {
-                    Vector3 p;
-                    if (FieldCodec<Vector3>::Read(it.value(), p, ctx)) go->transform()->SetLocalPosition(p);
-                } else if (it.key() == "rotation") {
-                    Quaternion q;
-                    if (FieldCodec<Quaternion>::Read(it.value(), q, ctx)) go->transform()->SetLocalRotation(q);
-                } else if (it.key() == "scale") {
-                    Vector3 s;
-                    if (FieldCodec<Vector3>::Read(it.value(), s, ctx)) go->transform()->SetLocalScale(s);
-                } else {
-                    ctx.Error("unknown member");
-                }
-            }
-        }
-    }
+    ReadObjectMembers(o, go, ns, ctx);
     for (auto& e : ctx.errors) st.errors.push_back(e);
 
     if (o.contains("components")) {
@@ -317,42 +323,7 @@ GameObject* SceneLibrary::BuildTemplateInstance(const Json& o, Transform* parent
             ctx.Error(it.key() == "components" ? "a template instance changes components through \"overrides\""
                                                : "unknown member");
         }
-    if (o.contains("id")) {
-        if (!o["id"].is_number_integer() && !o["id"].is_number_unsigned()) err("\"id\" must be a whole number");
-        else if (!ns.ids.emplace(o["id"].get<uint64_t>(), root).second) err("duplicate id " + o["id"].dump());
-    }
-    if (o.contains("tag")) {
-        ctx.field = "tag";
-        FieldCodec<std::string>::Read(o["tag"], root->tag, ctx);
-    }
-    if (o.contains("layer")) {
-        int layer = 0;
-        ctx.field = "layer";
-        if (FieldCodec<int>::Read(o["layer"], layer, ctx)) root->SetLayer(layer);
-    }
-    if (o.contains("active")) {
-        bool active = true;
-        ctx.field = "active";
-        if (FieldCodec<bool>::Read(o["active"], active, ctx)) root->SetActive(active);
-    }
-    if (o.contains("transform") && o["transform"].is_object()) {
-        const Json& t = o["transform"];
-        for (auto it = t.begin(); it != t.end(); ++it) {
-            ctx.field = "transform." + it.key();
-            if (it.key() == "position") {
-                Vector3 p;
-                if (FieldCodec<Vector3>::Read(it.value(), p, ctx)) root->transform()->SetLocalPosition(p);
-            } else if (it.key() == "rotation") {
-                Quaternion q;
-                if (FieldCodec<Quaternion>::Read(it.value(), q, ctx)) root->transform()->SetLocalRotation(q);
-            } else if (it.key() == "scale") {
-                Vector3 s;
-                if (FieldCodec<Vector3>::Read(it.value(), s, ctx)) root->transform()->SetLocalScale(s);
-            } else {
-                ctx.Error("unknown member");
-            }
-        }
-    }
+    ReadObjectMembers(o, root, ns, ctx);
     if (o.contains("overrides")) {
         const Json& ov = o["overrides"];
         if (!ov.is_array()) {

@@ -73,6 +73,7 @@ private:
                             const std::string& where);
     GameObject* BuildTemplateInstance(const Json& o, Transform* parent, Scene* scene, Namespace& ns,
                                       BuildState& st, const std::string& where);
+    void ReadObjectMembers(const Json& o, GameObject* go, Namespace& ns, LoadContext& ctx);
     void ApplyFields(BuildState& st);
     std::vector<GameObject*> BuildAll(const Json& objects, Scene* scene, const std::string& file, BuildState& st);
     static bool CheckShape(const Json& doc, const std::filesystem::path& file, std::vector<std::string>& errors);

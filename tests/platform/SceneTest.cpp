@@ -197,7 +197,7 @@ TEST_F(AssetFixture, MalformedFilesNameTheFileObjectAndField) {
          "field \"rows.lable\": unknown field"},
         {"vector size", R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
          "field \"transform.position\": wrong value type: expected an array of 3 numbers, got 2 items"},
-        {"duplicate id", R"({"objects": [{"id": 1, "name": "A"}, {"id": 1, "name": "B"}]})", "object \"B\": duplicate id 1"},
+        {"duplicate id", R"({"objects": [{"id": 1, "name": "A"}, {"id": 1, "name": "B"}]})", "object \"B\": field \"id\": duplicate id 1"},
         {"missing template", R"({"objects": [{"template": "Ghost"}]})", "template \"Ghost\" not found"},
         {"override on a missing child", R"({"objects": [{"template": "Crate", "overrides": [{"path": "Nope", "type": "Holder", "fields": {}}]}]})",
          "no child \"Nope\" in template \"Crate\""},
