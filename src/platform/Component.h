@@ -19,6 +19,8 @@ class Transform;
 class Collider;
 struct Collision;
 struct ComponentType;
+template <class C>
+class Fields;
 
 enum ComponentPhase : unsigned {
     kPhaseUpdate = 1u << 0,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/Assets.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/SceneLibrary.h"
@@ -32,6 +33,7 @@ Engine::Engine(EngineOptions options)
     current_ = this;
     Time::clock_ = &clock_;
     clock_.SetFixedStep(options.fixedStep, options.fixedDelta);
+    Assets::SetRoot(assetDir_);
     world_ = std::make_unique<World>(routines_, invokes_);
     scenes_ = std::make_unique<SceneLibrary>(*world_, assetDir_);
     Input::Use(input_.get());
@@ -42,6 +44,7 @@ Engine::~Engine() {
     world_->Shutdown();
     scenes_.reset();
     world_.reset();
+    Assets::Clear();
     if (current_ == this) Input::Use(nullptr);
     if (store_ && Prefs::Current() == store_) Prefs::Use(nullptr);
     if (current_ == this) {

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "platform/Assets.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshFilter.h"
+#include "platform/MeshRenderer.h"
+#include "platform/SkinnedMeshRenderer.h"
+#include "support/Harness.h"
+
+using namespace lip;
+using lip::test::Harness;
+
+namespace {
+
+TEST(Renderer, MaterialsAreSharedUntilTheFirstWrite) {
+    Harness h;
+    auto shared = std::make_shared<Material>("Lit", "Body");
+    shared->SetColor(Color::White());
+    auto* a = h.Create("A")->AddComponent<MeshRenderer>();
+    auto* b = h.Create("B")->AddComponent<MeshRenderer>();
+    a->SetSharedMaterial(shared);
+    b->SetSharedMaterial(shared);
+    EXPECT_FALSE(a->hasOwnMaterials());
+    a->material()->SetColor(Color::Red());
+    EXPECT_EQ(shared->color(), Color::White()) << "the shared material is untouched";
+    EXPECT_EQ(a->material()->color(), Color::Red());
+    EXPECT_EQ(b->sharedMaterial()->color(), Color::White());
+    EXPECT_EQ(a->material(), a->material()) << "the copy is made once";
+    EXPECT_EQ(a->material()->name, "Body");
+}
+
+TEST(Renderer, BlendShapeWeightsPoseTheMesh) {
+    Harness h;
+    auto mesh = Mesh::CreateQuad();
+    std::vector<Vector3> up(mesh->vertices.size(), Vector3(0, 0, 1));
+    mesh->AddBlendShapeFrame("Blink", up, {});
+    auto* r = h.Create("Face")->AddComponent<SkinnedMeshRenderer>();
+    r->sharedMesh = mesh;
+    r->SetBlendShapeWeight(0, 50);
+    EXPECT_FLOAT_EQ(r->GetBlendShapeWeight(0), 50);
+    EXPECT_NEAR(r->posedMesh()->vertices[0].z, mesh->vertices[0].z + 0.5f, 1e-5f);
+    r->SetBlendShapeWeight(3, 10);
+    EXPECT_TRUE(h.log().Contains(LogLevel::Error, "out of range"));
+}
+
+TEST(Renderer, SceneFilesNameMeshesAndMaterials) {
+    auto dir = std::filesystem::temp_directory_path() / ("lipstick-assets-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "materials");
+    std::ofstream(dir / "materials" / "Red.json")
+        << R"({"shader": "Lit", "colors": {"_Color": [1, 0, 0, 1], "_V_CW_Rim_Color": "#00FF00"},
+              "textures": {"_MainTex": {"texture": "White", "scale": [2, 2]}}, "keywords": ["RIM"]})";
+    std::ofstream(dir / "materials" / "Broken.json") << R"({"colors": )";
+    {
+        EngineOptions o;
+        o.assetDir = dir;
+        Harness h(o);
+        ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+            {"name": "Box", "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "materials": ["Red"]}]},
+            {"name": "Bad", "components": [{"type": "MeshRenderer", "materials": ["Broken", "Missing"]}]}]})"));
+        GameObject* box = h.world().Find("Box");
+        ASSERT_TRUE(box->GetComponent<MeshFilter>()->sharedMesh);
+        EXPECT_EQ(box->GetComponent<MeshFilter>()->sharedMesh->vertexCount(), 24);
+        auto mat = box->GetComponent<MeshRenderer>()->sharedMaterial();
+        ASSERT_TRUE(mat);
+        EXPECT_EQ(mat->color(), Color::Red());
+        EXPECT_EQ(mat->GetColor(Material::RimColor), Color::Green());
+        EXPECT_EQ(mat->mainTextureScale(), Vector2(2, 2));
+        EXPECT_TRUE(mat->IsKeywordEnabled("RIM"));
+        EXPECT_EQ(Assets::LoadMaterial("Red"), mat) << "assets are cached by name";
+        EXPECT_TRUE(h.log().Contains(LogLevel::Error, "Broken.json: not valid JSON"));
+        EXPECT_TRUE(h.log().Contains(LogLevel::Error, "asset \"Missing\" not found"));
+        EXPECT_EQ(Assets::LoadMaterial("../materials/Red"), nullptr);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
