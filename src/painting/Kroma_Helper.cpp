@@ -1,0 +1,75 @@
+#include "painting/Kroma_Helper.h"
+
+#include <cmath>
+
+#include "painting/Kroma_Triangle.h"
+#include "painting/Kroma_TriangleMath.h"
+
+namespace lip {
+
+bool Kroma_Helper::IsWritableFormat(TextureFormat format) {
+    switch (format) {
+        case TextureFormat::Alpha8:
+        case TextureFormat::RGB24:
+        case TextureFormat::RGBA32:
+        case TextureFormat::ARGB32:
+        case TextureFormat::BGRA32: return true;
+        default: return false;
+    }
+}
+
+TextureFormat Kroma_Helper::GetTextureFormat(Kroma_Format format) {
+    switch (format) {
+        case Kroma_Format::TruecolorRGBA: return TextureFormat::RGBA32;
+        case Kroma_Format::TruecolorRGB: return TextureFormat::RGB24;
+        case Kroma_Format::TruecolorA: return TextureFormat::Alpha8;
+    }
+    return TextureFormat{};
+}
+
+namespace {
+
+// One axis of CalculatePixelFromCoord. A non-finite UV stays non-finite (NaN): the stamp built from it then has
+// no area and draws nothing, rather than a stray dot in a corner.
+float PixelOnAxis(float uv, float tiling, float offset, int size) {
+    float t = uv * tiling + offset;
+    float f = t - std::floor(t);
+    if (std::isnan(f)) return f;
+    f = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
+    float p = std::nearbyint(f * static_cast<float>(size));  // ties to even under the default rounding mode
+    float last = static_cast<float>(size > 0 ? size - 1 : 0);
+    return p < 0.0f ? 0.0f : (p > last ? last : p);
+}
+
+}  // namespace
+
+Vector2 Kroma_Helper::CalculatePixelFromCoord(Vector2 uv, Vector2 tiling, Vector2 offset, int width, int height) {
+    return {PixelOnAxis(uv.x, tiling.x, offset.x, width), PixelOnAxis(uv.y, tiling.y, offset.y, height)};
+}
+
+Kroma_Matrix Kroma_Helper::CreateMatrix(Vector2 position, Vector2 size, float angle) {
+    return Kroma_Matrix::Translation(position) * Kroma_Matrix::Rotation(angle) *
+           Kroma_Matrix::Translation(-size.x / 2.0f, -size.y / 2.0f) * Kroma_Matrix::Scaling(size);
+}
+
+bool Kroma_Helper::IntersectBarycentric(Vector3 start, Vector3 end, const Kroma_Triangle& triangle, Vector3& weights,
+                                        float& distance01) {
+    return kroma_tri::IntersectSegment(start, end, triangle.PointA, triangle.Edge1(), triangle.Edge2(), weights,
+                                       distance01);
+}
+
+float Kroma_Helper::ClosestBarycentric(Vector3 point, const Kroma_Triangle& triangle, Vector3& weights) {
+    const Vector3 &A = triangle.PointA, &B = triangle.PointB, &C = triangle.PointC;
+    return kroma_tri::Closest(point, A, B, C, kroma_tri::Flatten(A, B, C), weights);
+}
+
+bool Kroma_Helper::ClosestBarycentric(Vector3 point, const Kroma_Triangle& triangle, Vector3& weights,
+                                      float& distanceSq) {
+    const Vector3 &A = triangle.PointA, &B = triangle.PointB, &C = triangle.PointC;
+    return kroma_tri::ClosestInside(point, A, B, C, kroma_tri::Flatten(A, B, C), weights, distanceSq);
+}
+
+bool Kroma_Helper::PointLeftOfLine(Vector2 a, Vector2 b, Vector2 p) { return kroma_tri::Cross2(a, b, p) >= 0.0f; }
+bool Kroma_Helper::PointRightOfLine(Vector2 a, Vector2 b, Vector2 p) { return kroma_tri::Cross2(a, b, p) <= 0.0f; }
+
+}  // namespace lip

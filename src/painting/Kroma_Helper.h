@@ -1,0 +1,50 @@
+#pragma once
+// Class-wide helpers of the painting package: canvas formats, UV to pixel, the stamp matrix, guarded division,
+// and the barycentric routines behind the triangle tree's searches.
+#include <memory>
+
+#include "painting/Kroma_Format.h"
+#include "painting/Kroma_Matrix.h"
+#include "platform/Math.h"
+#include "platform/Mesh.h"
+#include "platform/Texture2D.h"
+
+namespace lip {
+
+class Kroma_Triangle;
+
+class Kroma_Helper {
+public:
+    // Uncompressed 8-bit-per-channel formats: alpha only, RGB, RGBA, ARGB and BGRA.
+    static bool IsWritableFormat(TextureFormat format);
+    static TextureFormat GetTextureFormat(Kroma_Format format);
+
+    // UV (tiled and offset, wrapped into 0..1) to a pixel: rounded half to even, clamped to the last pixel, so a
+    // UV of exactly 1 wraps to 0 and one that rounds up to the size lands on the edge. A NaN or infinite UV gives
+    // NaN on that axis, which a stamp treats as no area.
+    static Vector2 CalculatePixelFromCoord(Vector2 uv, Vector2 tiling, Vector2 offset, int width, int height);
+    // Maps the unit square onto a size.x by size.y rectangle centred on position and turned by angle (radians).
+    static Kroma_Matrix CreateMatrix(Vector2 position, Vector2 size, float angle);
+
+    // Drops a (baked) mesh and empties the reference.
+    static void DestroyMesh(std::shared_ptr<Mesh>& mesh) { mesh.reset(); }
+
+    static bool Zero(float v) { return v == 0.0f; }
+    static float Divide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+    static float Reciprocal(float a) { return a == 0.0f ? 0.0f : 1.0f / a; }
+
+    // Segment start..end against the triangle, both faces. weights are those of A, B, C and distance01 the hit's
+    // fraction of the segment; true for a hit with 0 <= distance01 <= 1.
+    static bool IntersectBarycentric(Vector3 start, Vector3 end, const Kroma_Triangle& triangle, Vector3& weights,
+                                     float& distance01);
+    // Squared distance from the point to the triangle's closest point (as found in the triangle's plane), with
+    // that point's weights.
+    static float ClosestBarycentric(Vector3 point, const Kroma_Triangle& triangle, Vector3& weights);
+    // Only for a point that projects inside the triangle (edges count as inside): weights and squared distance.
+    static bool ClosestBarycentric(Vector3 point, const Kroma_Triangle& triangle, Vector3& weights,
+                                   float& distanceSq);
+    static bool PointLeftOfLine(Vector2 a, Vector2 b, Vector2 p);
+    static bool PointRightOfLine(Vector2 a, Vector2 b, Vector2 p);
+};
+
+}  // namespace lip

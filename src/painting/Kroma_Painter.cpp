@@ -1,0 +1,82 @@
+#include "painting/Kroma_Painter.h"
+
+#include <utility>
+
+#include "painting/Kroma_Exception.h"
+#include "painting/Kroma_Helper.h"
+#include "painting/Kroma_Result.h"
+
+namespace lip {
+
+Kroma_Painter* Kroma_Painter::TempInstance() {
+    static Kroma_Painter* instance = new Kroma_Painter();  // lives for the whole run
+    return instance;
+}
+
+void Kroma_Painter::SetCanvas(std::shared_ptr<Texture2D> texture, Vector2 tiling, Vector2 offset) {
+    if (texture && tiling.x != 0.0f && tiling.y != 0.0f) {
+        if (!Kroma_Helper::IsWritableFormat(texture->format()))
+            throw Kroma_Exception("Trying to paint a non-writable texture");
+        Canvas = std::move(texture);
+        Tiling = tiling;
+        Offset = offset;
+        return;
+    }
+    Canvas = nullptr;
+}
+
+bool Kroma_Painter::Paint(const Kroma_Brush* brush, const std::vector<Kroma_Result*>* results, Kroma_CoordType coord) {
+    if (!results || results->empty()) return false;
+    bool painted = false;
+    for (const Kroma_Result* r : *results)
+        if (Paint(brush, r, coord)) painted = true;
+    return painted;
+}
+
+bool Kroma_Painter::Paint(const Kroma_Brush* brush, const Kroma_Result* result, Kroma_CoordType coord) {
+    if (!result) return false;
+    return Paint(brush, result->GetUV(coord));
+}
+
+bool Kroma_Painter::Paint(const Kroma_Brush* brush, Vector2 uv) {
+    if (!Canvas) return false;
+    Vector2 p = Kroma_Helper::CalculatePixelFromCoord(uv, Tiling, Offset, Canvas->width(), Canvas->height());
+    return Paint(brush, p.x, p.y);
+}
+
+bool Kroma_Painter::Paint(const Kroma_Brush* brush, float x, float y) {
+    if (!brush) return false;
+    Kroma_Matrix m =
+        Kroma_Helper::CreateMatrix({brush->Offset.x + x, brush->Offset.y + y}, brush->Size, brush->Angle);
+    return Paint(brush, m);
+}
+
+bool Kroma_Painter::Paint(const Kroma_Brush* brush, const Kroma_Matrix& matrix) {
+    if (!brush || !Canvas) return false;
+    // Hold the canvas for the stamp: a paint handler may swap this painter's canvas.
+    std::shared_ptr<Texture2D> canvas = Canvas;
+    brush->Paint(canvas.get(), matrix);
+    Dirty = true;
+    return true;
+}
+
+bool Kroma_Painter::PaintCustom(const Kroma_Brush* brush, Vector2 uv, const Kroma_Brush::IntList& valx) {
+    if (!Canvas) return false;
+    Vector2 p = Kroma_Helper::CalculatePixelFromCoord(uv, Tiling, Offset, Canvas->width(), Canvas->height());
+    PaintXy(brush, p.x, p.y, valx);
+    return false;
+}
+
+bool Kroma_Painter::PaintXy(const Kroma_Brush* brush, float x, float y, const Kroma_Brush::IntList&) {
+    Paint(brush, x, y);
+    return false;
+}
+
+void Kroma_Painter::Apply() {
+    if (Canvas && Dirty) {
+        Dirty = false;
+        Canvas->Apply();
+    }
+}
+
+}  // namespace lip

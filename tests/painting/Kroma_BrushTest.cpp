@@ -1,0 +1,419 @@
+// Stamping: the footprint, each blend mode's arithmetic down to the stored byte, the notifications, and the fast
+// row walk against a plain per-pixel walk over random brushes, matrices and canvas formats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "painting/Kroma_Brush.h"
+#include "painting/Kroma_Exception.h"
+#include "painting/Kroma_Helper.h"
+#include "platform/Log.h"
+#include "platform/Texture2D.h"
+
+using namespace lip;
+
+namespace {
+
+std::shared_ptr<Texture2D> Canvas(int w, int h, Color32 fill, TextureFormat f = TextureFormat::RGBA32) {
+    auto t = std::make_shared<Texture2D>(w, h, f);
+    t->SetPixels32(std::vector<Color32>(static_cast<size_t>(w) * h, fill));
+    return t;
+}
+
+// Listens to both notifications for the life of a test.
+struct PaintLog {
+    std::vector<Kroma_Rect> pre, post;
+    int preId, postId;
+    PaintLog() {
+        preId = Kroma_Brush::OnPrePaint.Add([this](Texture2D*, const Kroma_Rect& r) { pre.push_back(r); });
+        postId = Kroma_Brush::OnPostPaint.Add([this](Texture2D*, const Kroma_Rect& r) { post.push_back(r); });
+    }
+    ~PaintLog() {
+        Kroma_Brush::OnPrePaint.Remove(preId);
+        Kroma_Brush::OnPostPaint.Remove(postId);
+    }
+};
+
+}  // namespace
+
+TEST(Kroma_Brush, DefaultsCopyAndTempClone) {
+    Kroma_Brush b;
+    EXPECT_EQ(b.Name, "Default");
+    EXPECT_EQ(b.Opacity, 1.0f);
+    EXPECT_EQ(b.Size, Vector2(10, 10));
+    EXPECT_EQ(b.Blend, Kroma_BlendMode::AlphaBlend);
+    EXPECT_EQ(b.Color, Color(1, 1, 1, 1));
+    EXPECT_EQ(b.DetailScale, Vector2(0.5f, 0.5f));
+    EXPECT_EQ(b.Shape, nullptr);
+
+    b.Name = "Lip";
+    b.Opacity = 0.25f;
+    b.Angle = 1;
+    b.Offset = {1, 2};
+    b.Size = {3, 4};
+    b.Blend = Kroma_BlendMode::Replace;
+    b.Shape = Texture2D::White();
+    b.Color = {0.1f, 0.2f, 0.3f, 0.4f};
+    b.Direction = {5, 6};
+    b.Detail = Texture2D::Black();
+    b.DetailScale = {7, 8};
+    Kroma_Brush* clone = b.GetTempClone();
+    ASSERT_EQ(clone, Kroma_Brush::TempInstance());
+    EXPECT_EQ(clone->Name, "Lip");
+    EXPECT_EQ(clone->Opacity, 0.25f);
+    EXPECT_EQ(clone->Angle, 1.0f);
+    EXPECT_EQ(clone->Offset, Vector2(1, 2));
+    EXPECT_EQ(clone->Size, Vector2(3, 4));
+    EXPECT_EQ(clone->Blend, Kroma_BlendMode::Replace);
+    EXPECT_EQ(clone->Shape, b.Shape);
+    EXPECT_EQ(clone->Color, b.Color);
+    EXPECT_EQ(clone->Direction, Vector2(5, 6));
+    EXPECT_EQ(clone->Detail, b.Detail);
+    EXPECT_EQ(clone->DetailScale, Vector2(7, 8));
+    b.CopyTo(nullptr);  // nothing happens
+    *clone = Kroma_Brush{};
+}
+
+TEST(Kroma_Brush, TenByTenStampAtFiveFiveWritesExactlyTheFirstTenByTen) {
+    auto canvas = Canvas(20, 20, {0, 0, 0, 0});
+    Kroma_Brush brush;
+    PaintLog log;
+    brush.Paint(canvas.get(), Kroma_Helper::CreateMatrix({5, 5}, brush.Size, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            bool inside = x < 10 && y < 10;
+            EXPECT_EQ(canvas->GetPixel32(x, y), inside ? Color32(255, 255, 255, 255) : Color32(0, 0, 0, 0))
+                << x << "," << y;
+        }
+    ASSERT_EQ(log.pre.size(), 1u);
+    EXPECT_EQ(log.pre[0], Kroma_Rect(0, 10, 0, 10));
+    EXPECT_EQ(log.post, log.pre);
+}
+
+TEST(Kroma_Brush, StampWithoutAreaDrawsAndReportsNothing) {
+    auto canvas = Canvas(16, 16, {10, 20, 30, 40});
+    const auto before = canvas->GetRawTextureData();
+    Kroma_Brush brush;
+    brush.Size = {0, 10};
+    PaintLog log;
+    for (float angle : {0.0f, 0.3f}) {
+        brush.Paint(canvas.get(), Kroma_Helper::CreateMatrix({8, 8}, brush.Size, angle));
+        // Turned, the line's box reaches pixel (0, 0), which a singular inverse would otherwise paint.
+        brush.Paint(canvas.get(), Kroma_Helper::CreateMatrix({1, 1}, brush.Size, angle));
+    }
+    EXPECT_EQ(canvas->GetRawTextureData(), before);
+    EXPECT_TRUE(log.pre.empty());
+    EXPECT_TRUE(log.post.empty());
+}
+
+TEST(Kroma_Brush, StampOffTheCanvasReportsAnEmptyClampedRect) {
+    auto canvas = Canvas(16, 16, {10, 20, 30, 40});
+    const auto before = canvas->GetRawTextureData();
+    Kroma_Brush brush;
+    PaintLog log;
+    brush.Paint(canvas.get(), Kroma_Helper::CreateMatrix({100, -50}, brush.Size, 0));
+    EXPECT_EQ(canvas->GetRawTextureData(), before);
+    ASSERT_EQ(log.pre.size(), 1u);
+    EXPECT_EQ(log.pre[0], Kroma_Rect(16, 16, 0, 0));
+    EXPECT_FALSE(log.pre[0].IsSet());
+    EXPECT_EQ(log.post.size(), 1u);
+}
+
+TEST(Kroma_Brush, NonWritableCanvasIsRefused) {
+    Texture2D blocks(8, 8, TextureFormat::DXT5);
+    Kroma_Brush brush;
+    try {
+        brush.Paint(&blocks, Kroma_Matrix::Scaling(8, 8));
+        FAIL() << "expected Kroma_Exception";
+    } catch (const Kroma_Exception& e) {
+        EXPECT_STREQ(e.what(), "Trying to paint a non-writable texture");
+    }
+}
+
+TEST(Kroma_Brush, StampFromInsideANotificationIsSkipped) {
+    auto canvas = Canvas(8, 8, {0, 0, 0, 0});
+    Kroma_Brush brush;
+    Kroma_Brush inner;
+    inner.Color = {1, 0, 0, 1};
+    int id = Kroma_Brush::OnPrePaint.Add(
+        [&](Texture2D* c, const Kroma_Rect&) { inner.Paint(c, Kroma_Matrix::Scaling(8, 8)); });
+    LogCapture logs;
+    brush.Paint(canvas.get(), Kroma_Matrix::Scaling(8, 8));
+    Kroma_Brush::OnPrePaint.Remove(id);
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "inside another stamp"));
+    EXPECT_EQ(canvas->GetPixel32(3, 3), Color32(255, 255, 255, 255));  // the outer stamp ran undisturbed
+}
+
+TEST(Kroma_Brush, EventHandlersMayRemoveThemselvesWhileRaised) {
+    Kroma_Event<int> ev;
+    std::vector<int> calls;
+    int a = 0;
+    a = ev.Add([&](int v) {
+        calls.push_back(v);
+        ev.Remove(a);
+    });
+    ev.Add([&](int v) { calls.push_back(v * 10); });
+    ev.Invoke(1);
+    ev.Invoke(2);
+    EXPECT_EQ(calls, (std::vector<int>{1, 10, 20}));
+    EXPECT_EQ(ev.ListenerCount(), 1u);
+}
+
+// Each mode onto the pixel (51, 102, 153, 204) = (0.2, 0.4, 0.6, 0.8), covering a whole 4 x 4 canvas. Expected
+// bytes were worked out in single precision, step by step as the formulas read, then stored the way the texture
+// stores a channel (v * 255 + 0.5, truncated).
+TEST(Kroma_Brush, BlendModesGiveTheseExactBytes) {
+    struct Case {
+        const char* name;
+        Kroma_BlendMode mode;
+        Color color;
+        float opacity;
+        Vector2 direction;
+        Color32 old;
+        Color32 expected;
+    };
+    const Color32 o{51, 102, 153, 204};
+    const Color32 flat{128, 128, 255, 128};
+    const Case cases[] = {
+        {"alpha", Kroma_BlendMode::AlphaBlend, {1, 0, 0.5f, 0.5f}, 1, {}, o, {164, 45, 139, 230}},
+        {"alpha half", Kroma_BlendMode::AlphaBlend, {1, 0, 0.5f, 0.5f}, 0.5f, {}, o, {111, 72, 146, 217}},
+        {"alpha opaque", Kroma_BlendMode::AlphaBlend, {0.25f, 0.5f, 0.75f, 1}, 1, {}, o, {64, 128, 191, 255}},
+        {"alpha clear paint", Kroma_BlendMode::AlphaBlend, {1, 0, 0, 0}, 1, {}, o, o},
+        {"alpha no opacity", Kroma_BlendMode::AlphaBlend, {1, 0, 0, 1}, 0, {}, o, o},
+        {"rgb", Kroma_BlendMode::AlphaBlendRgb, {1, 0, 0.5f, 0.5f}, 1, {}, o, {164, 45, 139, 204}},
+        {"rgb half", Kroma_BlendMode::AlphaBlendRgb, {1, 0, 0.5f, 0.5f}, 0.5f, {}, o, {111, 72, 146, 204}},
+        {"rgb on clear", Kroma_BlendMode::AlphaBlendRgb, {1, 0, 0, 1}, 1, {}, {51, 102, 153, 0}, {51, 102, 153, 0}},
+        {"erase", Kroma_BlendMode::AlphaErase, {1, 1, 1, 1}, 1, {}, o, {51, 102, 153, 0}},
+        {"erase quarter", Kroma_BlendMode::AlphaErase, {0, 0, 0, 0}, 0.25f, {}, o, {51, 102, 153, 140}},
+        {"add", Kroma_BlendMode::AdditiveBlend, {0.1f, 0.2f, 0.3f, 0.4f}, 0.5f, {}, o, {77, 153, 230, 255}},
+        {"subtract", Kroma_BlendMode::SubtractiveBlend, {0.1f, 0.2f, 0.3f, 0.4f}, 0.5f, {}, o, {26, 51, 77, 153}},
+        {"subtract floors at 0", Kroma_BlendMode::SubtractiveBlend, {1, 1, 1, 1}, 1, {}, o, {0, 0, 0, 0}},
+        {"replace half", Kroma_BlendMode::Replace, {1, 0, 0.5f, 1}, 0.5f, {}, o, {153, 51, 140, 166}},
+        {"replace full", Kroma_BlendMode::Replace, {0.2f, 0.4f, 0.6f, 0.8f}, 1, {}, {0, 0, 0, 0}, o},
+        {"normal", Kroma_BlendMode::NormalBlend, {}, 1, {0.5f, 0}, flat, {192, 128, 238, 192}},
+        {"normal half", Kroma_BlendMode::NormalBlend, {}, 0.5f, {-0.6f, 1.2f}, flat, {90, 205, 222, 90}},
+        {"normal off the disc", Kroma_BlendMode::NormalBlend, {}, 1, {2, 0}, flat, {255, 128, 128, 255}},
+    };
+    for (const Case& c : cases) {
+        auto canvas = Canvas(4, 4, c.old);
+        Kroma_Brush brush;
+        brush.Blend = c.mode;
+        brush.Color = c.color;
+        brush.Opacity = c.opacity;
+        brush.Direction = c.direction;
+        brush.Paint(canvas.get(), Kroma_Matrix::Scaling(4, 4));
+        for (int i = 0; i < 16; ++i) {
+            Color32 got = canvas->GetPixel32(i % 4, i / 4);
+            EXPECT_EQ(got, c.expected) << c.name << " pixel " << i << ": " << int(got.r) << "," << int(got.g) << ","
+                                       << int(got.b) << "," << int(got.a);
+        }
+    }
+}
+
+TEST(Kroma_Brush, ShapeAndDetailScaleThePaint) {
+    // An alpha-only shape of 0.5 halves AlphaBlend's coverage; a detail tints by its colour, laid over the canvas.
+    auto canvas = Canvas(4, 4, {0, 0, 0, 255});
+    Kroma_Brush brush;
+    brush.Color = {1, 1, 1, 1};
+    brush.Shape = Texture2D::CreateSolid(2, 2, {1, 1, 1, 0.5f}, TextureFormat::Alpha8);
+    brush.Detail = Texture2D::CreateSolid(2, 2, {1, 0, 1, 1});
+    brush.Paint(canvas.get(), Kroma_Matrix::Scaling(4, 4));
+    // shape alpha 128/255: k = (1, 0, 1, 0.50196); a = 1; r = k.a -> 128
+    EXPECT_EQ(canvas->GetPixel32(1, 2), Color32(128, 0, 128, 255));
+
+    // NormalBlend with a normal-map shape pushes by the shape's xy, ignoring the direction.
+    auto normals = Canvas(4, 4, {128, 128, 255, 128});
+    Kroma_Brush push;
+    push.Blend = Kroma_BlendMode::NormalBlend;
+    push.Direction = {-5, -5};
+    push.Shape = Texture2D::CreateSolid(2, 2, {0.75f, 0.5f, 1, 1});
+    push.Paint(normals.get(), Kroma_Matrix::Scaling(4, 4));
+    EXPECT_GT(normals->GetPixel32(2, 2).r, 128);
+    EXPECT_EQ(normals->GetPixel32(2, 2).r, normals->GetPixel32(2, 2).a);
+}
+
+TEST(Kroma_Brush, SampleRepeatWrapsKeepingTheDividendsSign) {
+    auto t = std::make_shared<Texture2D>(4, 1);
+    t->filterMode = FilterMode::Bilinear;
+    for (int x = 0; x < 4; ++x) t->SetPixel32(x, 0, {uint8_t(x * 60), 0, 0, 255});
+    EXPECT_EQ(Kroma_Brush::SampleRepeat(t.get(), 2.375f, 0.5f), t->GetPixelBilinear(0.375f, 0.5f));
+    EXPECT_EQ(Kroma_Brush::SampleRepeat(t.get(), -0.625f, 0.5f), t->GetPixelBilinear(-0.625f, 0.5f));
+    EXPECT_EQ(Kroma_Brush::SampleRepeat(t.get(), -1.625f, 0.5f), t->GetPixelBilinear(-0.625f, 0.5f));
+    EXPECT_EQ(Kroma_Brush::SampleRepeat(nullptr, 0.3f, 0.3f), Color::White());
+}
+
+TEST(Kroma_Brush, FillListsAreCarriedNotFilled) {
+    EXPECT_EQ(Kroma_Brush::curentxval, nullptr);
+    ASSERT_NE(Kroma_Brush::valx, nullptr);
+    ASSERT_NE(Kroma_Brush::valy, nullptr);
+    ASSERT_NE(Kroma_Brush::yval, nullptr);
+    auto mine = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{1, 2});
+    Kroma_Brush::CountFill(mine);
+    EXPECT_EQ(Kroma_Brush::currentlist, mine);
+    EXPECT_EQ(mine->size(), 2u);  // nothing counts into it
+    Kroma_Brush::valx->push_back(3);
+    Kroma_Brush::valy->push_back(4);
+    Kroma_Brush::onreset();
+    EXPECT_TRUE(Kroma_Brush::valx->empty());
+    EXPECT_TRUE(Kroma_Brush::valy->empty());
+}
+
+// ---- the row walk against the plain walk ----
+
+namespace {
+
+// The stamp exactly as written out: column by column, the inverse applied to each pixel, the texture's own
+// accessors, the same blend arithmetic.
+void PlainStamp(Texture2D& canvas, const Kroma_Brush& b, const Kroma_Matrix& m) {
+    const int W = canvas.width(), H = canvas.height();
+    Vector2 c0 = m.MultiplyPoint(0, 0), c1 = m.MultiplyPoint(1, 0), c2 = m.MultiplyPoint(1, 1), c3 = m.MultiplyPoint(0, 1);
+    float minX = std::min(std::min(c0.x, c1.x), std::min(c2.x, c3.x)), maxX = std::max(std::max(c0.x, c1.x), std::max(c2.x, c3.x));
+    float minY = std::min(std::min(c0.y, c1.y), std::min(c2.y, c3.y)), maxY = std::max(std::max(c0.y, c1.y), std::max(c2.y, c3.y));
+    if (!(maxX > minX) || !(maxY > minY) || m.Determinant() == 0) return;
+    auto clampi = [](float v, int hi) { return v <= 0 ? 0 : (v >= hi ? hi : int(v)); };
+    int x0 = clampi(std::floor(minX), W), x1 = clampi(std::ceil(maxX), W);
+    int y0 = clampi(std::floor(minY), H), y1 = clampi(std::ceil(maxY), H);
+    Kroma_Matrix inv = m.Inverse();
+    Color c = b.Color;
+    c.a = c.a * b.Opacity;
+    float kx = Kroma_Helper::Reciprocal(b.DetailScale.x * W), ky = Kroma_Helper::Reciprocal(b.DetailScale.y * H);
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y) {
+            Vector2 uv = inv.MultiplyPoint(float(x), float(y));
+            if (!(uv.x >= 0 && uv.x < 1 && uv.y >= 0 && uv.y < 1)) continue;
+            Color o = canvas.GetPixel(x, y);
+            bool hs = b.Shape != nullptr, hd = b.Detail != nullptr;
+            Color S = hs ? b.Shape->GetPixelBilinear(uv.x, uv.y) : Color::White();
+            Color D = hd ? Kroma_Brush::SampleRepeat(b.Detail.get(), kx * x, ky * y) : Color::White();
+            Color k = c;
+            if (hs) k = k * S;
+            if (hd) k = k * D;
+            Color n = o;
+            switch (b.Blend) {
+                case Kroma_BlendMode::AlphaBlend: n = Kroma_Blend::AlphaBlend::Blend(o, k); break;
+                case Kroma_BlendMode::AlphaBlendRgb: n = Kroma_Blend::AlphaBlendRGB::Blend(o, k); break;
+                case Kroma_BlendMode::AlphaErase: {
+                    float e = b.Opacity;
+                    if (hs) e = e * S.a;
+                    if (hd) e = e * D.a;
+                    n = {o.r, o.g, o.b, o.a - e};
+                    break;
+                }
+                case Kroma_BlendMode::AdditiveBlend: n = o + k; break;
+                case Kroma_BlendMode::SubtractiveBlend: n = o - k; break;
+                case Kroma_BlendMode::Replace: {
+                    float t = b.Opacity;
+                    if (hs) t = t * S.a;
+                    t = MathUtil::Clamp01(t);
+                    Color target = hd ? c * D : c;
+                    n = o + (target - o) * t;
+                    break;
+                }
+                case Kroma_BlendMode::NormalBlend: {
+                    using NB = Kroma_Blend::NormalBlend;
+                    Vector3 xy = NB::ColorToNormalXY(o);
+                    if (!hs || b.Shape->format() == TextureFormat::Alpha8) {
+                        float w = hs ? b.Opacity * S.a : b.Opacity;
+                        Vector3 d(b.Direction);
+                        if (hd) d = NB::CombineNormalsXY(d, NB::ColorToNormalXY(D));
+                        xy = NB::CombineNormalsXY(xy, d, w);
+                    } else {
+                        Vector3 d = NB::ColorToNormalXY(S);
+                        if (hd) d = NB::CombineNormalsXY(d, NB::ColorToNormalXY(D));
+                        xy = NB::CombineNormalsXY(xy, d, b.Opacity);
+                    }
+                    n = NB::NormalToColor(NB::ComputeZ(xy).Normalized());
+                    break;
+                }
+            }
+            canvas.SetPixel(x, y, n);
+        }
+}
+
+std::shared_ptr<Texture2D> RandomTexture(std::mt19937& rng, int w, int h, TextureFormat f) {
+    auto t = std::make_shared<Texture2D>(w, h, f);
+    std::vector<uint8_t> bytes(TextureDataSize(w, h, f));
+    std::uniform_int_distribution<int> byte(0, 255), coin(0, 3);
+    // Runs of repeated pixels, as on a real canvas, next to noise.
+    const size_t bpp = static_cast<size_t>(BytesPerPixel(f));
+    for (size_t i = 0; i < bytes.size(); i += bpp) {
+        bool repeat = i >= bpp && coin(rng) != 0;
+        for (size_t k = 0; k < bpp; ++k) bytes[i + k] = repeat ? bytes[i + k - bpp] : uint8_t(byte(rng));
+    }
+    t->LoadRawTextureData(bytes);
+    return t;
+}
+
+}  // namespace
+
+TEST(Kroma_Brush, RowWalkMatchesThePlainWalkByteForByte) {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> unit(0, 1), pos(-20, 84), size(0.3f, 70), angle(-7, 7), wide(-3, 3);
+    const TextureFormat formats[] = {TextureFormat::RGBA32, TextureFormat::BGRA32, TextureFormat::ARGB32,
+                                     TextureFormat::RGB24, TextureFormat::Alpha8};
+    auto shapeMask = RandomTexture(rng, 8, 8, TextureFormat::Alpha8);
+    auto shapeRgba = RandomTexture(rng, 5, 7, TextureFormat::RGBA32);
+    auto detail = RandomTexture(rng, 6, 3, TextureFormat::RGBA32);
+    int cases = 0;
+    for (TextureFormat format : formats)
+        for (int mode = 0; mode < 7; ++mode)
+            for (int variant = 0; variant < 24; ++variant) {
+                auto canvas = RandomTexture(rng, 64, 48, format);
+                auto expected = std::make_shared<Texture2D>(*canvas);
+                Kroma_Brush b;
+                b.Blend = static_cast<Kroma_BlendMode>(mode);
+                b.Color = {unit(rng) * 1.2f, unit(rng), unit(rng), unit(rng) * 1.1f - 0.05f};
+                b.Opacity = variant % 5 == 0 ? 1.0f : unit(rng) * 1.2f;
+                b.Direction = {wide(rng) * 0.3f, wide(rng) * 0.3f};
+                b.Shape = variant % 3 == 1 ? shapeMask : (variant % 3 == 2 ? shapeRgba : nullptr);
+                b.Detail = variant % 4 == 3 ? detail : nullptr;
+                b.DetailScale = {unit(rng) + 0.05f, unit(rng) + 0.05f};
+                Kroma_Matrix m;
+                if (variant % 6 == 5) {  // sheared, any orientation
+                    m.m00 = wide(rng) * 20;
+                    m.m01 = wide(rng) * 20;
+                    m.m10 = wide(rng) * 20;
+                    m.m11 = wide(rng) * 20;
+                    m.m02 = pos(rng);
+                    m.m12 = pos(rng);
+                    m.m22 = 1;
+                } else {
+                    float ang = variant % 6 == 0 ? 0.0f : angle(rng);
+                    m = Kroma_Helper::CreateMatrix({std::round(pos(rng)), pos(rng)}, {size(rng), size(rng)}, ang);
+                }
+                b.Paint(canvas.get(), m);
+                PlainStamp(*expected, b, m);
+                ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
+                    << "format " << TextureFormatName(format) << " mode " << mode << " variant " << variant;
+                ++cases;
+            }
+    EXPECT_EQ(cases, 5 * 7 * 24);
+}
+
+TEST(Kroma_Brush, ShapeThatIsTheCanvasKeepsColumnOrder) {
+    // Reading the canvas as its own shape makes order visible: later pixels see earlier writes.
+    std::mt19937 rng(7);
+    auto canvas = RandomTexture(rng, 16, 16, TextureFormat::RGBA32);
+    auto expected = std::make_shared<Texture2D>(*canvas);
+    Kroma_Brush b;
+    b.Blend = Kroma_BlendMode::AdditiveBlend;
+    b.Color = {0.3f, 0.1f, 0.2f, 0.5f};
+    b.Shape = canvas;
+    b.Paint(canvas.get(), Kroma_Helper::CreateMatrix({8, 8}, {12, 12}, 0.4f));
+    Kroma_Brush ref = b;
+    ref.Shape = expected;  // the plain walk reads its own copy as it writes it
+    PlainStamp(*expected, ref, Kroma_Helper::CreateMatrix({8, 8}, {12, 12}, 0.4f));
+    EXPECT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData());
+}
+
+TEST(Kroma_Brush, StampMovesTheCanvasRevision) {
+    auto canvas = Canvas(8, 8, {0, 0, 0, 0});
+    const uint64_t before = canvas->revision();
+    Kroma_Brush b;
+    b.Paint(canvas.get(), Kroma_Matrix::Scaling(8, 8));
+    EXPECT_NE(canvas->revision(), before);
+}
