@@ -2,6 +2,10 @@
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
+#include "platform/Assets.h"
+#include "platform/ComponentType.h"
+#include "platform/GameObject.h"
+#include "platform/MeshFilter.h"
 #include "platform/PhysicsShapes.h"
 
 namespace lip {
@@ -11,6 +15,15 @@ using namespace physics_detail;
 LIP_REGISTER_COMPONENT(MeshCollider)
 
 MeshCollider::MeshCollider() = default;
+
+void MeshCollider::Describe(Fields<MeshCollider>& f) {
+    f.Property("mesh", &MeshCollider::meshAsset, &MeshCollider::SetMeshAsset);
+}
+
+void MeshCollider::Awake() {
+    if (mesh_) return;
+    if (auto* filter = GetComponent<MeshFilter>(); filter && filter->sharedMesh) SetMesh(filter->sharedMesh);
+}
 
 // The world's shape refers to the tree; the base destructor takes the collider out of the world first only if
 // it runs first, so leave the world here.

@@ -22,6 +22,9 @@ public:
 
     const std::shared_ptr<const Mesh>& sharedMesh() const { return mesh_; }
     void SetMesh(std::shared_ptr<const Mesh> mesh);
+    // Without a mesh of its own, the collider takes the MeshFilter's on the same object when it wakes.
+    void Awake() override;
+    static void Describe(Fields<MeshCollider>& f);
     int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
 
 protected:
@@ -30,6 +33,9 @@ protected:
                      Vector3 rayDirection) const override;
 
 private:
+    // Scene files name the mesh asset; the collider never changes it.
+    std::shared_ptr<Mesh> meshAsset() const { return std::const_pointer_cast<Mesh>(mesh_); }
+    void SetMeshAsset(std::shared_ptr<Mesh> mesh) { SetMesh(std::move(mesh)); }
     void Cook();
 
     std::shared_ptr<const Mesh> mesh_;

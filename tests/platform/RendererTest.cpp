@@ -76,3 +76,26 @@ TEST(Renderer, SceneFilesNameMeshesAndMaterials) {
 }
 
 }  // namespace
+
+#include "platform/MeshCollider.h"
+#include "platform/Physics.h"
+
+namespace {
+
+TEST(Renderer, MeshColliderTakesTheMeshFilterMeshFromTheScene) {
+    Harness h;
+    ASSERT_TRUE(h.LoadSceneText(R"({"objects": [
+        {"name": "Canvas", "components": [{"type": "MeshFilter", "mesh": "Quad"}, {"type": "MeshCollider"}]},
+        {"name": "Named", "transform": {"position": [5, 0, 0]}, "components": [{"type": "MeshCollider", "mesh": "Quad"}]}]})"));
+    auto* c = h.world().Find("Canvas")->GetComponent<MeshCollider>();
+    ASSERT_TRUE(c->sharedMesh());
+    EXPECT_EQ(c->triangleCount(), 2);
+    EXPECT_TRUE(h.world().Find("Named")->GetComponent<MeshCollider>()->sharedMesh());
+    auto hit = Physics::Raycast(Vector3(0.25f, 0.25f, -5), Vector3::Forward());
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, c);
+    EXPECT_NEAR(hit->textureCoord.x, 0.75f, 1e-4f);
+    EXPECT_NEAR(hit->textureCoord.y, 0.75f, 1e-4f);
+}
+
+}  // namespace
