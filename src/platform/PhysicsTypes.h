@@ -54,13 +54,4 @@ struct Collision {
     int contactCount() const { return static_cast<int>(contacts.size()); }
 };
 
-// Components that also want to hear about collisions lasting and ending derive from this as well as from
-// Component; the physics world finds them with a cast.
-class CollisionListener {
-public:
-    virtual ~CollisionListener() = default;
-    virtual void OnCollisionStay(const Collision& /*collision*/) {}
-    virtual void OnCollisionExit(const Collision& /*collision*/) {}
-};
-
 }  // namespace lip

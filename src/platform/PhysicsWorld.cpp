@@ -348,16 +348,12 @@ struct PhysicsWorld::Impl {
                     }
                     case EventKind::CollisionStay: {
                         Collision col = MakeCollision(p, forA, self, other, true);
-                        Deliver(p, self, "OnCollisionStay", [&](Component* c, Collider*) {
-                            if (auto* l = dynamic_cast<CollisionListener*>(c)) l->OnCollisionStay(col);
-                        });
+                        Deliver(p, self, "OnCollisionStay", [&](Component* c, Collider*) { c->OnCollisionStay(col); });
                         break;
                     }
                     case EventKind::CollisionExit: {
                         Collision col = MakeCollision(p, forA, self, other, false);
-                        Deliver(p, self, "OnCollisionExit", [&](Component* c, Collider*) {
-                            if (auto* l = dynamic_cast<CollisionListener*>(c)) l->OnCollisionExit(col);
-                        });
+                        Deliver(p, self, "OnCollisionExit", [&](Component* c, Collider*) { c->OnCollisionExit(col); });
                         break;
                     }
                 }

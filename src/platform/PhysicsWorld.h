@@ -11,7 +11,7 @@
 // Which pairs give events:
 //   - a trigger with any collider: OnTriggerEnter once when they start to touch, OnTriggerExit when they part;
 //   - two solid colliders of which at least one has a Rigidbody (on its object or a parent): OnCollisionEnter,
-//     then every step CollisionListener::OnCollisionStay while they touch, and OnCollisionExit when they part;
+//     then every step OnCollisionStay while they touch, and OnCollisionExit when they part;
 //   - two static colliders never meet, and mesh colliders do not meet each other.
 // Events go to every component on each collider's object (disabled ones too: disabling stops a component's
 // frame updates, not its contacts), and to the components of the body's object when the body sits on a parent.

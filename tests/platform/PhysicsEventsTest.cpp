@@ -15,7 +15,7 @@
 namespace lip {
 namespace {
 
-class ContactProbe : public Component, public CollisionListener {
+class ContactProbe : public Component {
     LIP_COMPONENT(ContactProbe, Component)
 public:
     std::vector<std::string> events;
