@@ -429,12 +429,23 @@ std::vector<std::string> SceneLibrary::Check(const std::filesystem::path& file, 
     std::vector<std::string> errors;
     auto doc = ReadJson(file, errors);
     if (!doc) return errors;
-    if (!CheckShape(*doc, file, errors)) return errors;
-    if (isTemplate && (*doc)["objects"].size() != 1)
-        errors.push_back(file.string() + ": a template must hold exactly one root object in \"objects\"");
+    return CheckDocument(*doc, file.string(), isTemplate);
+}
+
+std::vector<std::string> SceneLibrary::CheckText(std::string_view text, const std::string& label, bool isTemplate) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return {label + ": not valid JSON"};
+    return CheckDocument(doc, label, isTemplate);
+}
+
+std::vector<std::string> SceneLibrary::CheckDocument(const Json& doc, const std::string& label, bool isTemplate) {
+    std::vector<std::string> errors;
+    if (!CheckShape(doc, label, errors)) return errors;
+    if (isTemplate && doc["objects"].size() != 1)
+        errors.push_back(label + ": a template must hold exactly one root object in \"objects\"");
     BuildState st;
     // Built among the templates, where nothing wakes up, then thrown away.
-    auto roots = BuildAll((*doc)["objects"], &world_.templateScene(), file.string(), st);
+    auto roots = BuildAll(doc["objects"], &world_.templateScene(), label, st);
     for (GameObject* r : roots) world_.Destroy(r);
     world_.FlushDestroyQueue();
     errors.insert(errors.end(), st.errors.begin(), st.errors.end());

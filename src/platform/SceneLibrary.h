@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FieldCodec.h"
@@ -48,6 +49,8 @@ public:
 
     // Validates one file without waking anything; returns every error found.
     std::vector<std::string> Check(const std::filesystem::path& file, bool isTemplate);
+    std::vector<std::string> CheckText(std::string_view text, const std::string& label, bool isTemplate);
+    std::vector<std::string> CheckDocument(const Json& doc, const std::string& label, bool isTemplate);
     // Every scene and template under the asset folder.
     std::vector<std::string> CheckAll();
 

@@ -530,7 +530,9 @@ GameObject* World::InstantiateImpl(const GameObject* original, Transform* parent
         return ObjectRegistry::Resolve(Handle::FromId(id));
     };
     SaveContext save{SaveContext::Mode::Copy};
-    for (auto& [from, to] : pairs) {
+    for (auto& pair : pairs) {
+        const Component* from = pair.first;
+        Component* to = pair.second;
         ctx.objectPath = to->gameObject()->Path();
         ctx.component = from->Type().name;
         from->Type().ForEachField([&](const FieldEntry& f) {
