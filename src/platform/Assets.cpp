@@ -208,7 +208,10 @@ std::shared_ptr<Mesh> Assets::LoadMesh(const std::string& name) {
     });
 }
 
-std::shared_ptr<AudioClip> Assets::LoadAudio(const std::string& name) {
+std::shared_ptr<AudioClip> Assets::LoadAudio(const std::string& fileOrName) {
+    // Sounds may be named with or without their ".wav".
+    std::string name = fileOrName;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0) name.resize(name.size() - 4);
     return Cached(TheCache().sounds, name, [&]() -> std::shared_ptr<AudioClip> {
         auto file = Root() / "sounds" / (name + ".wav");
         auto clip = AudioClip::LoadWavFile(file.string());

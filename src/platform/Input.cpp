@@ -101,6 +101,7 @@ bool InputState::Apply(const Event& e) {
 }
 
 void InputState::BeginFrame(float unscaledDeltaTime) {
+    pointerCaptured_ = false;
     for (Button& b : buttons_) b.down = b.up = b.changed = false;
     previous_ = position_;
     delta_ = {};
@@ -197,9 +198,18 @@ KeyCode MouseKey(int button) {
 void Input::Use(InputState* state) { g_state = state; }
 InputState& Input::state() { return g_state ? *g_state : IdleState(); }
 
-bool Input::GetMouseButton(int button) { return state().GetKey(MouseKey(button)); }
-bool Input::GetMouseButtonDown(int button) { return state().GetKeyDown(MouseKey(button)); }
-bool Input::GetMouseButtonUp(int button) { return state().GetKeyUp(MouseKey(button)); }
+// A press that the UI took is not the game's: the primary button and pointer movement read as idle.
+bool Input::GetMouseButton(int button) { return !HiddenPointer(MouseKey(button)) && state().GetKey(MouseKey(button)); }
+bool Input::GetMouseButtonDown(int button) { return !HiddenPointer(MouseKey(button)) && state().GetKeyDown(MouseKey(button)); }
+bool Input::GetMouseButtonUp(int button) { return !HiddenPointer(MouseKey(button)) && state().GetKeyUp(MouseKey(button)); }
+float Input::GetAxis(std::string_view axis) {
+    if (state().pointerCaptured() && (axis == "Mouse X" || axis == "Mouse Y")) return 0.0f;
+    return state().GetAxis(axis);
+}
+float Input::GetAxisRaw(std::string_view axis) {
+    if (state().pointerCaptured() && (axis == "Mouse X" || axis == "Mouse Y")) return 0.0f;
+    return state().GetAxisRaw(axis);
+}
 
 Vector3 Input::mousePosition() {
     Vector2 p = state().pointerPosition();

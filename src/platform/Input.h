@@ -49,6 +49,10 @@ public:
     bool pointerHeld() const { return buttons_[Index(KeyCode::Mouse0)].held; }
     bool pointerWentDown() const { return buttons_[Index(KeyCode::Mouse0)].down; }
     bool pointerWentUp() const { return buttons_[Index(KeyCode::Mouse0)].up; }
+    // Set by the UI in the input phase while a press that began on a button lasts (its release frame included):
+    // the Input facade then hides the primary pointer's buttons and movement from game code. Cleared every frame.
+    bool pointerCaptured() const { return pointerCaptured_; }
+    void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
     Vector2 pointerPosition() const { return position_; }
     Vector2 previousPointerPosition() const { return previous_; }
     // Movement applied this frame. A press sets the position without adding movement: a finger lands where it
@@ -68,6 +72,7 @@ public:
     size_t pendingEventCount() const { return queue_.size(); }
 
 private:
+    bool pointerCaptured_ = false;
     enum class EventKind { PointerDown, PointerMove, PointerUp, PointerUpHere, KeyDown, KeyUp };
     struct Event {
         EventKind kind;
@@ -110,12 +115,13 @@ public:
     static Vector3 mousePosition();
     static int touchCount() { return state().touchCount(); }
 
-    static float GetAxis(std::string_view axis) { return state().GetAxis(axis); }
-    static float GetAxisRaw(std::string_view axis) { return state().GetAxisRaw(axis); }
+    static float GetAxis(std::string_view axis);
+    static float GetAxisRaw(std::string_view axis);
 
-    static bool GetKey(KeyCode key) { return state().GetKey(key); }
-    static bool GetKeyDown(KeyCode key) { return state().GetKeyDown(key); }
-    static bool GetKeyUp(KeyCode key) { return state().GetKeyUp(key); }
+    static bool GetKey(KeyCode key) { return !HiddenPointer(key) && state().GetKey(key); }
+    static bool GetKeyDown(KeyCode key) { return !HiddenPointer(key) && state().GetKeyDown(key); }
+    static bool GetKeyUp(KeyCode key) { return !HiddenPointer(key) && state().GetKeyUp(key); }
+    static bool HiddenPointer(KeyCode key) { return key == KeyCode::Mouse0 && state().pointerCaptured(); }
     // By name as KeyCodeFromName reads it; an unknown name logs an error once and reads false.
     static bool GetKey(std::string_view name);
     static bool GetKeyDown(std::string_view name);

@@ -41,6 +41,29 @@ Material* Renderer::material() {
     return m.empty() ? nullptr : m.front().get();
 }
 
+// Ids: even numbers are material colours; subclasses use odd ones.
+int Renderer::FindAnimatedProperty(std::string_view property, int& width) {
+    constexpr std::string_view prefix = "material.";
+    if (property.substr(0, prefix.size()) != prefix || property.size() == prefix.size()) return -1;
+    std::string name(property.substr(prefix.size()));
+    width = 4;
+    for (size_t i = 0; i < animatedColors_.size(); ++i)
+        if (animatedColors_[i] == name) return static_cast<int>(i) * 2;
+    animatedColors_.push_back(std::move(name));
+    return static_cast<int>(animatedColors_.size() - 1) * 2;
+}
+
+void Renderer::SetAnimatedProperty(int id, const float* values, int count) {
+    if (id < 0 || id % 2 != 0 || static_cast<size_t>(id / 2) >= animatedColors_.size()) return;
+    Material* m = material();
+    if (!m) return;
+    const std::string& name = animatedColors_[static_cast<size_t>(id / 2)];
+    Color c = m->GetColor(name);
+    float* ch[4] = {&c.r, &c.g, &c.b, &c.a};
+    for (int i = 0; i < count && i < 4; ++i) *ch[i] = values[i];
+    m->SetColor(name, c);
+}
+
 void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
     sharedMaterials_ = std::move(materials);
     ownCopies_ = true;

@@ -4,13 +4,18 @@
 #include <memory>
 #include <vector>
 
+#include <string>
+#include <string_view>
+
+#include "platform/AnimationTarget.h"
 #include "platform/Component.h"
 
 namespace lip {
 
 class Material;
 
-class Renderer : public Component {
+// Clips may drive "material.<colour property>" (e.g. "material._Color"), on this renderer's own copy.
+class Renderer : public Component, public AnimationTarget {
     LIP_COMPONENT(Renderer, Component)
 public:
     int sortingOrder = 0;
@@ -28,7 +33,11 @@ public:
 
     static void Describe(Fields<Renderer>& f);
 
+    int FindAnimatedProperty(std::string_view property, int& width) override;
+    void SetAnimatedProperty(int id, const float* values, int count) override;
+
 private:
+    std::vector<std::string> animatedColors_;
     std::vector<std::shared_ptr<Material>> sharedMaterials_;
     bool ownCopies_ = false;
 };

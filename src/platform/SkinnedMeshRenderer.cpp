@@ -14,6 +14,28 @@ void SkinnedMeshRenderer::Describe(Fields<SkinnedMeshRenderer>& f) {
     f.Field("mesh", &SkinnedMeshRenderer::sharedMesh).Field("blendShapeWeights", &SkinnedMeshRenderer::weights_);
 }
 
+int SkinnedMeshRenderer::FindAnimatedProperty(std::string_view property, int& width) {
+    constexpr std::string_view prefix = "blendShape.";
+    if (property.substr(0, prefix.size()) != prefix) return Renderer::FindAnimatedProperty(property, width);
+    std::string_view digits = property.substr(prefix.size());
+    int index = 0;
+    if (digits.empty() || digits.size() > 4) return -1;
+    for (char ch : digits) {
+        if (ch < '0' || ch > '9') return -1;
+        index = index * 10 + (ch - '0');
+    }
+    width = 1;
+    return index * 2 + 1;
+}
+
+void SkinnedMeshRenderer::SetAnimatedProperty(int id, const float* values, int count) {
+    if (id % 2 == 0) {
+        Renderer::SetAnimatedProperty(id, values, count);
+        return;
+    }
+    if (count >= 1) SetBlendShapeWeight((id - 1) / 2, values[0]);
+}
+
 float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
     return index >= 0 && index < static_cast<int>(weights_.size()) ? weights_[static_cast<size_t>(index)] : 0.0f;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Draws a mesh posed by blend-shape weights (0-100 each), e.g. a face's blink and lips.
+// Draws a mesh posed by blend-shape weights (0-100 each), e.g. a face's blink and lips. Clips may drive
+// "blendShape.<index>" as well as the material colours every renderer takes.
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     void BakeMesh(Mesh& out) const;
 
     static void Describe(Fields<SkinnedMeshRenderer>& f);
+
+    int FindAnimatedProperty(std::string_view property, int& width) override;
+    void SetAnimatedProperty(int id, const float* values, int count) override;
 
 private:
     std::vector<float> weights_;

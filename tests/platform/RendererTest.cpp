@@ -99,3 +99,34 @@ TEST(Renderer, MeshColliderTakesTheMeshFilterMeshFromTheScene) {
 }
 
 }  // namespace
+
+#include "platform/Animator.h"
+#include "platform/AnimatorController.h"
+
+namespace {
+
+TEST(Renderer, ClipsDriveBlendShapesAndMaterialColours) {
+    Harness h;
+    auto mesh = Mesh::CreateQuad();
+    std::vector<Vector3> up(mesh->vertices.size(), Vector3(0, 0, 1));
+    mesh->AddBlendShapeFrame("Blink", up, {});
+    GameObject* face = h.Create("Face");
+    auto* r = face->AddComponent<SkinnedMeshRenderer>();
+    r->sharedMesh = mesh;
+    auto shared = std::make_shared<Material>("Lit", "Lips");
+    shared->SetColor(Color::White());
+    r->SetSharedMaterial(shared);
+    AnimatorController c;
+    AnimatorState s;
+    s.name = "Blink";
+    s.clip.curves = {{"", "blendShape.0", {{0, {0}, 1}, {1, {100}, 1}}, false},
+                     {"", "material._Color", {{0, {0, 0, 0, 1}, 4}, {1, {1, 0, 0, 1}, 4}}, false}};
+    c.states.push_back(s);
+    face->AddComponent<Animator>()->SetController(std::make_shared<AnimatorController>(c));
+    h.StepSeconds(0.5);
+    EXPECT_NEAR(r->GetBlendShapeWeight(0), 50.0f, 3.0f);
+    EXPECT_NEAR(r->material()->color().r, 0.5f, 0.03f);
+    EXPECT_EQ(shared->color(), Color::White()) << "the shared material is left alone";
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "platform/Text.h"
+
+namespace lip {
+
+LIP_REGISTER_COMPONENT(Text)
+
+}  // namespace lip
