@@ -14,6 +14,26 @@ for preset in default asan; do
 done
 # Scenes and templates shipped with the game must load cleanly.
 ./build/default/lipstick --check-scenes
+# Fuzzers for outside data (scene files, input scripts) and for the painting package (random meshes, segments
+# and brushes) each run a minute clean under the address and undefined-behaviour sanitizers.
+echo "== fuzzers =="
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+for fuzzer in scene_fuzz kroma_fuzz; do
+  corpus=build/fuzzers/corpus-$fuzzer
+  mkdir -p "$corpus"
+  seeds=()
+  [ "$fuzzer" = scene_fuzz ] && seeds=(assets/scenes assets/templates docs/examples)
+  if ASAN_OPTIONS=quarantine_size_mb=64:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "build/fuzzers/$fuzzer" -max_total_time=60 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="build/fuzzers/$fuzzer-" "$corpus" "${seeds[@]}" >"build/fuzzers/$fuzzer.log" 2>&1; then
+    echo "$fuzzer: clean, $(grep -m1 -o 'number_of_executed_units: *[0-9]*' "build/fuzzers/$fuzzer.log" | grep -o '[0-9]*$' || echo '?') runs"
+  else
+    echo "$fuzzer: FAILED, see build/fuzzers/$fuzzer.log and the crash input in build/fuzzers/" >&2
+    tail -n 60 "build/fuzzers/$fuzzer.log" >&2
+    status=1
+  fi
+done
 for preset in default asan; do
   echo "== $preset tests =="
   ctest --preset "$preset" -j "$jobs" || status=1

@@ -4,6 +4,12 @@
 
 #include "painting/Kroma_Triangle.h"
 #include "painting/Kroma_TriangleMath.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Material.h"
+#include "platform/MeshFilter.h"
+#include "platform/Renderer.h"
+#include "platform/SkinnedMeshRenderer.h"
 
 namespace lip {
 
@@ -50,6 +56,36 @@ Vector2 Kroma_Helper::CalculatePixelFromCoord(Vector2 uv, Vector2 tiling, Vector
 Kroma_Matrix Kroma_Helper::CreateMatrix(Vector2 position, Vector2 size, float angle) {
     return Kroma_Matrix::Translation(position) * Kroma_Matrix::Rotation(angle) *
            Kroma_Matrix::Translation(-size.x / 2.0f, -size.y / 2.0f) * Kroma_Matrix::Scaling(size);
+}
+
+std::shared_ptr<Material> Kroma_Helper::GetMaterial(GameObject* gameObject, int materialIndex) {
+    if (!gameObject || materialIndex < 0) return nullptr;
+    const Renderer* renderer = gameObject->GetComponent<Renderer>();
+    if (!renderer) return nullptr;
+    const auto& materials = renderer->sharedMaterials();
+    if (static_cast<size_t>(materialIndex) >= materials.size()) return nullptr;
+    return materials[static_cast<size_t>(materialIndex)];
+}
+
+std::shared_ptr<Mesh> Kroma_Helper::GetMesh(GameObject* gameObject, std::shared_ptr<Mesh>& bakedMesh) {
+    if (!gameObject) return nullptr;
+    if (const MeshFilter* filter = gameObject->GetComponent<MeshFilter>()) {
+        DestroyMesh(bakedMesh);
+        return filter->sharedMesh;
+    }
+    const SkinnedMeshRenderer* skinned = gameObject->GetComponent<SkinnedMeshRenderer>();
+    if (skinned && skinned->sharedMesh) {
+        if (!bakedMesh) bakedMesh = std::make_shared<Mesh>("Baked Mesh");
+        skinned->BakeMesh(*bakedMesh);
+        return bakedMesh;
+    }
+    DestroyMesh(bakedMesh);
+    return nullptr;
+}
+
+std::nullptr_t Kroma_Helper::Destroy(Object* object) {
+    lip::Destroy(object);
+    return nullptr;
 }
 
 bool Kroma_Helper::IntersectBarycentric(Vector3 start, Vector3 end, const Kroma_Triangle& triangle, Vector3& weights,

@@ -1,6 +1,7 @@
 #pragma once
 // Class-wide helpers of the painting package: canvas formats, UV to pixel, the stamp matrix, guarded division,
 // and the barycentric routines behind the triangle tree's searches.
+#include <cstddef>
 #include <memory>
 
 #include "painting/Kroma_Format.h"
@@ -11,6 +12,9 @@
 
 namespace lip {
 
+class GameObject;
+class Material;
+class Object;
 class Kroma_Triangle;
 
 class Kroma_Helper {
@@ -26,8 +30,16 @@ public:
     // Maps the unit square onto a size.x by size.y rectangle centred on position and turned by angle (radians).
     static Kroma_Matrix CreateMatrix(Vector2 position, Vector2 size, float angle);
 
+    // The renderer's shared material at the index; none without an object, a renderer or such an index.
+    static std::shared_ptr<Material> GetMaterial(GameObject* gameObject, int materialIndex);
+    // The mesh an object draws: a mesh filter's shared mesh (dropping any baked mesh), or, for a skinned
+    // renderer, its current pose baked into bakedMesh (made on first use, named "Baked Mesh"). None otherwise,
+    // and the baked mesh is dropped.
+    static std::shared_ptr<Mesh> GetMesh(GameObject* gameObject, std::shared_ptr<Mesh>& bakedMesh);
     // Drops a (baked) mesh and empties the reference.
     static void DestroyMesh(std::shared_ptr<Mesh>& mesh) { mesh.reset(); }
+    // Destroys a scene object (at the end of the frame, like every destroy); answers none.
+    static std::nullptr_t Destroy(Object* object);
 
     static bool Zero(float v) { return v == 0.0f; }
     static float Divide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }

@@ -5,6 +5,7 @@
 #include "painting/Kroma_Exception.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_Result.h"
+#include "platform/Material.h"
 
 namespace lip {
 
@@ -23,6 +24,15 @@ void Kroma_Painter::SetCanvas(std::shared_ptr<Texture2D> texture, Vector2 tiling
         return;
     }
     Canvas = nullptr;
+}
+
+void Kroma_Painter::SetCanvas(GameObject* gameObject, std::string_view textureName, int materialIndex) {
+    std::shared_ptr<Material> material = Kroma_Helper::GetMaterial(gameObject, materialIndex);
+    if (material)
+        SetCanvas(material->GetTexture(textureName), material->GetTextureScale(textureName),
+                  material->GetTextureOffset(textureName));
+    else
+        SetCanvas(nullptr, {0.0f, 0.0f}, {0.0f, 0.0f});
 }
 
 bool Kroma_Painter::Paint(const Kroma_Brush* brush, const std::vector<Kroma_Result*>* results, Kroma_CoordType coord) {

@@ -3,6 +3,7 @@
 // Apply however many stamps went in.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "painting/Kroma_Brush.h"
@@ -13,6 +14,7 @@
 
 namespace lip {
 
+class GameObject;
 class Kroma_Result;
 
 class Kroma_Painter {
@@ -31,6 +33,9 @@ public:
     // is left without one. A texture in a format without pixel access raises Kroma_Exception and the painter
     // keeps its previous canvas.
     void SetCanvas(std::shared_ptr<Texture2D> texture, Vector2 tiling, Vector2 offset);
+    // The texture under textureName of the object's shared material at materialIndex, with that slot's scale
+    // and offset; without such a material the painter is left without a canvas.
+    void SetCanvas(GameObject* gameObject, std::string_view textureName, int materialIndex);
 
     // Each form returns whether a stamp went onto the canvas.
     bool Paint(const Kroma_Brush* brush, const std::vector<Kroma_Result*>* results, Kroma_CoordType coord);

@@ -9,6 +9,7 @@
 #endif
 
 #include "painting/Kroma_Exception.h"
+#include "painting/Kroma_Helper.h"
 #include "platform/Log.h"
 
 namespace lip {
@@ -28,9 +29,6 @@ Kroma_Tree::~Kroma_Tree() { Clear(); }
 namespace {
 
 std::string MeshLabel(const Mesh& m) { return "mesh '" + m.name + "'"; }
-
-// Largest depth the halving split can reach for 2^31 triangles, with room to spare.
-constexpr int MaxDepth = 64;
 
 }  // namespace
 
@@ -73,8 +71,20 @@ void Kroma_Tree::SetMesh(std::shared_ptr<const Mesh> newMesh, int32_t newSubMesh
     Kroma_Node* root = Kroma_Node::Spawn();
     nodes.push_back(root);
     boxes_.push_back({});
+    leafOf_.assign(triangles.size(), 0);
     Pack(root, 0, static_cast<int32_t>(triangles.size()));
     BuildSearchData();
+}
+
+void Kroma_Tree::SetMesh(GameObject* gameObject, int32_t newSubMeshIndex, bool forceUpdate) {
+    std::shared_ptr<Mesh> baked;
+    std::shared_ptr<Mesh> found = Kroma_Helper::GetMesh(gameObject, baked);
+    if (baked) {
+        Kroma_Helper::DestroyMesh(baked);
+        throw Kroma_Exception(
+            "Kroma_Tree cannot manage baked meshes, call SetMesh with the Mesh directly to use animated meshes");
+    }
+    SetMesh(std::shared_ptr<const Mesh>(std::move(found)), newSubMeshIndex, forceUpdate);
 }
 
 void Kroma_Tree::Extract(const Mesh& source, int32_t sub) {
@@ -138,7 +148,10 @@ void Kroma_Tree::Pack(Kroma_Node* node, int32_t min, int32_t max) {
         node->Bound = Bounds::FromMinMax(mn, mx);
         boxes_[self] = {mn, mx};
     }
-    if (!node->Split) return;
+    if (!node->Split) {
+        for (int32_t i = min; i < max; ++i) leafOf_[static_cast<size_t>(i)] = static_cast<int32_t>(self);
+        return;
+    }
 
     const int32_t mid = (min + max) / 2;
     SortTriangles(min, max);
@@ -203,15 +216,126 @@ void Inflate(Vector3& lo, Vector3& hi) {
 
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
+// Half the surface area, the cost weight of a box; NaN and infinities make it unusable, and such splits lose.
+float HalfArea(Vector3 mn, Vector3 mx) {
+    const Vector3 e = mx - mn;
+    return e.x * e.y + e.y * e.z + e.z * e.x;
+}
+
+constexpr int Bins = 32;
+// Past this depth the search hierarchy halves by count, so even a pathological mesh stays shallow.
+constexpr int CostSplitDepth = 40;
+
 }  // namespace
 
-int32_t Kroma_Tree::AddLeaf(int32_t binary) {
-    const Kroma_Node& n = *nodes[static_cast<size_t>(binary)];
+int32_t Kroma_Tree::BuildSearchNode(int32_t first, int32_t count, int depth) {
+    const int32_t self = static_cast<int32_t>(build_.size());
+    build_.push_back({});
+    BuildRef* refs = refs_.data() + first;
+    // The node's box and the spread of its triangles' centres, in one pass.
+    Vector3 mn = refs[0].mn, mx = refs[0].mx, cmn = refs[0].mid, cmx = refs[0].mid;
+    for (int32_t k = 1; k < count; ++k) {
+        mn = Vector3::Min(mn, refs[k].mn);
+        mx = Vector3::Max(mx, refs[k].mx);
+        cmn = Vector3::Min(cmn, refs[k].mid);
+        cmx = Vector3::Max(cmx, refs[k].mid);
+    }
+    build_[static_cast<size_t>(self)] = {{mn, mx}, -1, -1, first, count};
+    if (count <= 4) return self;
+
+    int32_t half = count / 2;
+    const Vector3 spread = cmx - cmn;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    const float width = spread[axis];
+    if (depth < CostSplitDepth && std::isfinite(width) && width > 0.0f) {
+        // Binned surface-area split along the widest spread of triangle centres.
+        const float scale = static_cast<float>(Bins) / width, lo = cmn[axis];
+        auto binOf = [&](const BuildRef& r) {
+            const float f = (r.mid[axis] - lo) * scale;
+            return f > 0.0f ? (f < static_cast<float>(Bins - 1) ? static_cast<int>(f) : Bins - 1) : 0;
+        };
+        int n[Bins] = {};
+        Vector3 bmn[Bins], bmx[Bins];
+        for (int b = 0; b < Bins; ++b) bmn[b] = {Inf, Inf, Inf}, bmx[b] = {-Inf, -Inf, -Inf};
+        for (int32_t k = 0; k < count; ++k) {
+            const int b = binOf(refs[k]);
+            ++n[b];
+            bmn[b] = Vector3::Min(bmn[b], refs[k].mn);
+            bmx[b] = Vector3::Max(bmx[b], refs[k].mx);
+        }
+        float rightArea[Bins];
+        int rightCount[Bins];
+        Vector3 rmn{Inf, Inf, Inf}, rmx{-Inf, -Inf, -Inf};
+        int rc = 0;
+        for (int b = Bins - 1; b > 0; --b) {
+            rmn = Vector3::Min(rmn, bmn[b]);
+            rmx = Vector3::Max(rmx, bmx[b]);
+            rc += n[b];
+            rightArea[b] = HalfArea(rmn, rmx);
+            rightCount[b] = rc;
+        }
+        Vector3 lmn{Inf, Inf, Inf}, lmx{-Inf, -Inf, -Inf};
+        int lc = 0, bestSplit = -1;
+        float bestCost = Inf;
+        for (int b = 1; b < Bins; ++b) {
+            lmn = Vector3::Min(lmn, bmn[b - 1]);
+            lmx = Vector3::Max(lmx, bmx[b - 1]);
+            lc += n[b - 1];
+            if (lc == 0 || rightCount[b] == 0) continue;
+            const float cost =
+                HalfArea(lmn, lmx) * static_cast<float>(lc) + rightArea[b] * static_cast<float>(rightCount[b]);
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestSplit = b;
+            }
+        }
+        if (bestSplit > 0) {
+            BuildRef* cut = std::partition(refs, refs + count, [&](const BuildRef& r) { return binOf(r) < bestSplit; });
+            half = static_cast<int32_t>(cut - refs);
+        }
+    }
+    if (half <= 0 || half >= count) half = count / 2;
+
+    const int32_t left = BuildSearchNode(first, half, depth + 1);
+    const int32_t right = BuildSearchNode(first + half, count - half, depth + 1);
+    build_[static_cast<size_t>(self)].left = left;
+    build_[static_cast<size_t>(self)].right = right;
+    return self;
+}
+
+namespace {
+
+// Fills a Node4's lanes from the boxes of the given search nodes, grown. Unused lanes get an empty box (and are
+// masked off by count as well) and no child.
+template <class Node, class Build>
+void SetLanes(Node& f, const Build& build, const int32_t* entries, int count) {
+    for (int k = 0; k < 4; ++k) {
+        f.lox[k] = f.loy[k] = f.loz[k] = Inf;
+        f.hix[k] = f.hiy[k] = f.hiz[k] = -Inf;
+        f.ref[k] = 0;
+    }
+    f.count = count;
+    for (int k = 0; k < count; ++k) {
+        Vector3 lo = build[static_cast<size_t>(entries[k])].box.mn, hi = build[static_cast<size_t>(entries[k])].box.mx;
+        Inflate(lo, hi);
+        // An axis spoilt by a NaN corner constrains nothing, so no slab test ever meets a NaN bound.
+        for (int a = 0; a < 3; ++a)
+            if (std::isnan(lo[a]) || std::isnan(hi[a])) lo[a] = -Inf, hi[a] = Inf;
+        f.lox[k] = lo.x, f.loy[k] = lo.y, f.loz[k] = lo.z;
+        f.hix[k] = hi.x, f.hiy[k] = hi.y, f.hiz[k] = hi.z;
+    }
+}
+
+}  // namespace
+
+int32_t Kroma_Tree::AddLeaf(int32_t node) {
+    const SearchNode& n = build_[static_cast<size_t>(node)];
     LeafBlock leaf{};
-    leaf.first = n.TriangleIndex;
-    leaf.count = n.TriangleCount;
-    for (int k = 0; k < n.TriangleCount; ++k) {
-        const Kroma_Triangle& t = *triangles[static_cast<size_t>(n.TriangleIndex + k)];
+    leaf.first = n.first;
+    leaf.count = n.count;
+    for (int k = 0; k < n.count; ++k) {
+        leaf.index[k] = order_[static_cast<size_t>(n.first + k)];
+        const Kroma_Triangle& t = *triangles[static_cast<size_t>(leaf.index[k])];
         const Vector3 e1 = t.Edge1(), e2 = t.Edge2();
         leaf.ax[k] = t.PointA.x;
         leaf.ay[k] = t.PointA.y;
@@ -227,45 +351,27 @@ int32_t Kroma_Tree::AddLeaf(int32_t binary) {
     return static_cast<int32_t>(leaves_.size() - 1);
 }
 
-// Folds a split binary node and the level below it into one Node4; returns its index.
-int32_t Kroma_Tree::Fold(int32_t binary) {
+// Folds a split search node and the level below it into one Node4; returns its index.
+int32_t Kroma_Tree::Fold(int32_t node) {
     int32_t entries[4];
     int count = 0;
-    const Kroma_Node& n = *nodes[static_cast<size_t>(binary)];
-    for (int32_t child : {n.PositiveIndex, n.NegativeIndex}) {
-        const Kroma_Node& c = *nodes[static_cast<size_t>(child)];
-        if (c.Split) {
-            entries[count++] = c.PositiveIndex;
-            entries[count++] = c.NegativeIndex;
+    const SearchNode& n = build_[static_cast<size_t>(node)];
+    for (int32_t child : {n.left, n.right}) {
+        const SearchNode& c = build_[static_cast<size_t>(child)];
+        if (c.left >= 0) {
+            entries[count++] = c.left;
+            entries[count++] = c.right;
         } else {
             entries[count++] = child;
         }
     }
     const int32_t self = static_cast<int32_t>(nodes4_.size());
     nodes4_.emplace_back();
-    {
-        Node4& f = nodes4_.back();
-        for (int k = 0; k < 4; ++k) {
-            // Unused lanes: an empty box, and masked off by count as well.
-            f.lox[k] = f.loy[k] = f.loz[k] = f.elox[k] = f.eloy[k] = f.eloz[k] = Inf;
-            f.hix[k] = f.hiy[k] = f.hiz[k] = f.ehix[k] = f.ehiy[k] = f.ehiz[k] = -Inf;
-            f.ref[k] = 0;
-        }
-        f.count = count;
-        for (int k = 0; k < count; ++k) {
-            const BoxMinMax& b = boxes_[static_cast<size_t>(entries[k])];
-            Vector3 lo = b.mn, hi = b.mx;
-            f.elox[k] = lo.x, f.eloy[k] = lo.y, f.eloz[k] = lo.z;
-            f.ehix[k] = hi.x, f.ehiy[k] = hi.y, f.ehiz[k] = hi.z;
-            Inflate(lo, hi);
-            f.lox[k] = lo.x, f.loy[k] = lo.y, f.loz[k] = lo.z;
-            f.hix[k] = hi.x, f.hiy[k] = hi.y, f.hiz[k] = hi.z;
-        }
-    }
+    SetLanes(nodes4_.back(), build_, entries, count);
     for (int k = 0; k < count; ++k) {
         // Recursion grows nodes4_, so write through the index afterwards.
         const int32_t e = entries[k];
-        const int32_t ref = nodes[static_cast<size_t>(e)]->Split ? Fold(e) : ~AddLeaf(e);
+        const int32_t ref = build_[static_cast<size_t>(e)].left >= 0 ? Fold(e) : ~AddLeaf(e);
         nodes4_[static_cast<size_t>(self)].ref[k] = ref;
     }
     return self;
@@ -274,39 +380,58 @@ int32_t Kroma_Tree::Fold(int32_t binary) {
 void Kroma_Tree::BuildSearchData() {
     nodes4_.clear();
     leaves_.clear();
-    nodes4_.reserve(nodes.size() / 3 + 1);
-    leaves_.reserve(nodes.size() / 2 + 1);
-    if (nodes[0]->Split) {
-        Fold(0);
-    } else {
-        // A single leaf: a root of one child holding it.
-        Node4 root;
-        for (int k = 0; k < 4; ++k) {
-            root.lox[k] = root.loy[k] = root.loz[k] = root.elox[k] = root.eloy[k] = root.eloz[k] = Inf;
-            root.hix[k] = root.hiy[k] = root.hiz[k] = root.ehix[k] = root.ehiy[k] = root.ehiz[k] = -Inf;
-            root.ref[k] = 0;
-        }
-        Vector3 lo = boxes_[0].mn, hi = boxes_[0].mx;
-        root.elox[0] = lo.x, root.eloy[0] = lo.y, root.eloz[0] = lo.z;
-        root.ehix[0] = hi.x, root.ehiy[0] = hi.y, root.ehiz[0] = hi.z;
-        Inflate(lo, hi);
-        root.lox[0] = lo.x, root.loy[0] = lo.y, root.loz[0] = lo.z;
-        root.hix[0] = hi.x, root.hiy[0] = hi.y, root.hiz[0] = hi.z;
-        root.count = 1;
-        nodes4_.push_back(root);
-        nodes4_[0].ref[0] = ~AddLeaf(0);
+    build_.clear();
+    const int32_t n = static_cast<int32_t>(triangles.size());
+    refs_.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const Kroma_Triangle& t = *triangles[static_cast<size_t>(i)];
+        refs_[static_cast<size_t>(i)] = {t.Min(), t.Max(), {t.MidX(), t.MidY(), t.MidZ()}, i};
     }
+    order_.clear();
+    if (n == 0) {
+        nodes4_.emplace_back();
+        SetLanes(nodes4_.back(), build_, nullptr, 0);
+    } else {
+        build_.reserve(static_cast<size_t>(n / 2 + 1));
+        nodes4_.reserve(static_cast<size_t>(n / 6 + 1));
+        leaves_.reserve(static_cast<size_t>(n / 3 + 1));
+        BuildSearchNode(0, n, 0);
+        order_.resize(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k) order_[static_cast<size_t>(k)] = refs_[static_cast<size_t>(k)].index;
+        if (build_[0].left >= 0) {
+            Fold(0);
+        } else {
+            // A single leaf: a root of one child holding it.
+            const int32_t only = 0;
+            nodes4_.emplace_back();
+            SetLanes(nodes4_.back(), build_, &only, 1);
+            nodes4_[0].ref[0] = ~AddLeaf(0);
+        }
+    }
+    build_.clear();
+    refs_.clear();
     nearReady_ = false;
 }
 
 void Kroma_Tree::EnsureNear() {
     if (nearReady_) return;
-    near_.resize(triangles.size());
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        const Kroma_Triangle& t = *triangles[i];
-        near_[i] = {t.PointA, t.PointB, t.PointC, kroma_tri::Flatten(t.PointA, t.PointB, t.PointC)};
+    near_.resize(order_.size());
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const Kroma_Triangle& t = *triangles[static_cast<size_t>(order_[k])];
+        near_[k] = {t.PointA, t.PointB, t.PointC, kroma_tri::Flatten(t.PointA, t.PointB, t.PointC)};
     }
     nearReady_ = true;
+}
+
+bool Kroma_Tree::WithinLeafBox(int32_t i, Vector3 point, float sqrRadius) const {
+    const BoxMinMax& b = boxes_[static_cast<size_t>(leafOf_[static_cast<size_t>(i)])];
+    float d2 = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        const float p = point[a], lo = b.mn[a], hi = b.mx[a];
+        const float e = p < lo ? lo - p : (p > hi ? p - hi : 0.0f);
+        d2 += e * e;
+    }
+    return d2 < sqrRadius;
 }
 
 void Kroma_Tree::Clear() {
@@ -318,6 +443,8 @@ void Kroma_Tree::Clear() {
     triangles.clear();
     nodes.clear();
     boxes_.clear();
+    leafOf_.clear();
+    order_.clear();
     nodes4_.clear();
     leaves_.clear();
     near_.clear();
@@ -350,13 +477,18 @@ void Kroma_Tree::AddToResults(Kroma_Triangle* triangle, Vector3 weights, float d
 
 namespace {
 
-// Which of a node's four child boxes the segment start + t*d, t in [0, 1], touches (bit k for child k).
-// A direction component too small to matter is treated as parallel: its +inf reciprocal turns the slab into a
-// plain "inside or not" test; a NaN from the start lying exactly on such a slab's face constrains nothing.
+// A direction component too small to matter gets a huge finite reciprocal rather than an infinite one: the slab
+// then reads as "is the start inside it" (face included), give or take 1e-30, and never produces 0 * inf. With
+// a finite start no slab parameter can then be NaN, since the boxes hold no NaN, and the test skips the NaN
+// repair; only a non-finite start needs it.
 struct SegmentProbe {
     Vector3 start, inv;
+    bool plain = true;
     explicit SegmentProbe(Vector3 s, Vector3 d) : start(s) {
-        for (int a = 0; a < 3; ++a) inv[a] = std::fabs(d[a]) < 1e-30f ? Inf : 1.0f / d[a];
+        for (int a = 0; a < 3; ++a) {
+            inv[a] = std::fabs(d[a]) < 1e-30f ? std::copysign(1e30f, d[a]) : 1.0f / d[a];
+            plain = plain && std::isfinite(inv[a]) && std::isfinite(s[a]);
+        }
     }
 };
 
@@ -365,90 +497,176 @@ inline __m128 NanTo(__m128 v, __m128 replacement) {
     __m128 ordered = _mm_cmpord_ps(v, v);
     return _mm_or_ps(_mm_and_ps(ordered, v), _mm_andnot_ps(ordered, replacement));
 }
+template <bool Repair>
 inline void Slab(const float* lo, const float* hi, float s, float inv, __m128& tn, __m128& tf) {
     const __m128 vs = _mm_set1_ps(s), vi = _mm_set1_ps(inv);
-    __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(lo), vs), vi);
-    __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(hi), vs), vi);
-    t0 = NanTo(t0, _mm_set1_ps(-Inf));
-    t1 = NanTo(t1, _mm_set1_ps(Inf));
+    __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo), vs), vi);
+    __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi), vs), vi);
+    if constexpr (Repair) {
+        t0 = NanTo(t0, _mm_set1_ps(-Inf));
+        t1 = NanTo(t1, _mm_set1_ps(Inf));
+    }
     tn = _mm_max_ps(tn, _mm_min_ps(t0, t1));
     tf = _mm_min_ps(tf, _mm_max_ps(t0, t1));
 }
 #endif
 
-}  // namespace
+// Pruning slack: a box is dropped only when its bound exceeds the best so far by more than this fraction, on
+// top of the grown boxes, so a triangle that could tie the best is always still looked at.
+constexpr float PruneSlack = 1.0f + 1.0f / 65536.0f;
 
-// Calls fn(leaf) for every leaf whose box the segment start..start+d touches, in list order.
-template <class Fn>
-void Kroma_Tree::VisitSegment(Vector3 start, Vector3 d, Fn&& fn) const {
-    const SegmentProbe probe(start, d);
-    int32_t stack[4 * MaxDepth];
-    int sp = 0;
-    stack[sp++] = 0;
-    while (sp > 0) {
-        const int32_t ref = stack[--sp];
-        if (ref < 0) {
-            fn(leaves_[static_cast<size_t>(~ref)]);
-            continue;
-        }
-        const Node4& n = nodes4_[static_cast<size_t>(ref)];
-        int mask;
+// Entry parameters of the segment into a node's four boxes; bit k of the answer for a box it enters no later
+// than `limit` (and not before 0).
+template <class Node>
+inline int SegmentLanes(const Node& n, const SegmentProbe& probe, float limit, float* entry) {
 #if defined(__SSE2__)
-        __m128 tn = _mm_setzero_ps(), tf = _mm_set1_ps(1.0f);
-        Slab(n.lox, n.hix, probe.start.x, probe.inv.x, tn, tf);
-        Slab(n.loy, n.hiy, probe.start.y, probe.inv.y, tn, tf);
-        Slab(n.loz, n.hiz, probe.start.z, probe.inv.z, tn, tf);
-        mask = _mm_movemask_ps(_mm_cmple_ps(tn, tf));
+    __m128 tn = _mm_setzero_ps(), tf = _mm_set1_ps(limit);
+    if (probe.plain) {
+        Slab<false>(n.lox, n.hix, probe.start.x, probe.inv.x, tn, tf);
+        Slab<false>(n.loy, n.hiy, probe.start.y, probe.inv.y, tn, tf);
+        Slab<false>(n.loz, n.hiz, probe.start.z, probe.inv.z, tn, tf);
+    } else {
+        Slab<true>(n.lox, n.hix, probe.start.x, probe.inv.x, tn, tf);
+        Slab<true>(n.loy, n.hiy, probe.start.y, probe.inv.y, tn, tf);
+        Slab<true>(n.loz, n.hiz, probe.start.z, probe.inv.z, tn, tf);
+    }
+    _mm_storeu_ps(entry, tn);
+    return _mm_movemask_ps(_mm_cmple_ps(tn, tf)) & ((1 << n.count) - 1);
 #else
-        mask = 0;
-        for (int k = 0; k < 4; ++k) {
-            float tn = 0.0f, tf = 1.0f;
-            const float lo[3] = {n.lox[k], n.loy[k], n.loz[k]}, hi[3] = {n.hix[k], n.hiy[k], n.hiz[k]};
-            for (int a = 0; a < 3; ++a) {
-                float t0 = (lo[a] - probe.start[a]) * probe.inv[a], t1 = (hi[a] - probe.start[a]) * probe.inv[a];
-                if (std::isnan(t0)) t0 = -Inf;
-                if (std::isnan(t1)) t1 = Inf;
-                tn = std::max(tn, std::min(t0, t1));
-                tf = std::min(tf, std::max(t0, t1));
-            }
-            if (tn <= tf) mask |= 1 << k;
+    int mask = 0;
+    for (int k = 0; k < n.count; ++k) {
+        float tn = 0.0f, tf = limit;
+        const float lo[3] = {n.lox[k], n.loy[k], n.loz[k]}, hi[3] = {n.hix[k], n.hiy[k], n.hiz[k]};
+        for (int a = 0; a < 3; ++a) {
+            float t0 = (lo[a] - probe.start[a]) * probe.inv[a], t1 = (hi[a] - probe.start[a]) * probe.inv[a];
+            if (std::isnan(t0)) t0 = -Inf;
+            if (std::isnan(t1)) t1 = Inf;
+            tn = std::max(tn, std::min(t0, t1));
+            tf = std::min(tf, std::max(t0, t1));
         }
+        entry[k] = tn;
+        if (tn <= tf) mask |= 1 << k;
+    }
+    return mask;
 #endif
-        mask &= (1 << n.count) - 1;
-        // Pushed last-first so the first child comes off the stack first.
-        for (int k = n.count; k-- > 0;)
-            if (mask & (1 << k)) stack[sp++] = n.ref[k];
+}
+
+// Squared distances from the point to a node's four boxes; bit k of the answer for one no farther than limit.
+template <class Node>
+inline int SphereLanes(const Node& n, Vector3 p, float limit, float* out) {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    auto axis = [&](const float* lo, const float* hi, float c) {
+        const __m128 vc = _mm_set1_ps(c);
+        const __m128 e = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(lo), vc), _mm_sub_ps(vc, _mm_load_ps(hi))), zero);
+        return _mm_mul_ps(e, e);
+    };
+    const __m128 d2 = _mm_add_ps(_mm_add_ps(axis(n.lox, n.hix, p.x), axis(n.loy, n.hiy, p.y)), axis(n.loz, n.hiz, p.z));
+    _mm_storeu_ps(out, d2);
+    return _mm_movemask_ps(_mm_cmple_ps(d2, _mm_set1_ps(limit))) & ((1 << n.count) - 1);
+#else
+    int mask = 0;
+    for (int k = 0; k < n.count; ++k) {
+        const float lo[3] = {n.lox[k], n.loy[k], n.loz[k]}, hi[3] = {n.hix[k], n.hiy[k], n.hiz[k]};
+        float d2 = 0.0f;
+        for (int a = 0; a < 3; ++a) {
+            const float e = std::max(std::max(lo[a] - p[a], p[a] - hi[a]), 0.0f);
+            d2 += e * e;
+        }
+        out[k] = d2;
+        if (d2 <= limit) mask |= 1 << k;
+    }
+    return mask;
+#endif
+}
+
+struct Pending {
+    int32_t ref;
+    float bound;
+};
+
+// Pushes the children picked by mask so the one with the smallest bound comes off the stack first (an
+// insertion sort in place on the stack's top).
+inline void PushNearestFirst(Pending* stack, int& sp, const int32_t* ref, int mask, const float* bound) {
+    const int base = sp;
+    for (; mask; mask &= mask - 1) {
+        const int k = __builtin_ctz(static_cast<unsigned>(mask));
+        const Pending p{ref[k], bound[k]};
+        int j = sp++;
+        while (j > base && stack[j - 1].bound < p.bound) {
+            stack[j] = stack[j - 1];
+            --j;
+        }
+        stack[j] = p;
     }
 }
 
-// Calls fn(first, count) for every leaf whose exact box is nearer to the point than the radius (squared
-// distance strictly below sqrRadius), in list order.
+// Deep enough for the search hierarchy (cost splits stop at a fixed depth, halving takes over).
+constexpr int StackSize = 256;
+
+}  // namespace
+
+// Starts fetching the children about to be pushed: the walk is bound by memory, not arithmetic.
+void Kroma_Tree::Prefetch(const Node4& n, int mask) const {
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) {
+        if (!(mask & (1 << k))) continue;
+        const int32_t ref = n.ref[k];
+        const char* p = ref >= 0 ? reinterpret_cast<const char*>(&nodes4_[static_cast<size_t>(ref)])
+                                 : reinterpret_cast<const char*>(&leaves_[static_cast<size_t>(~ref)]);
+        _mm_prefetch(p, _MM_HINT_T0);
+        _mm_prefetch(p + 64, _MM_HINT_T0);
+        if (ref < 0) _mm_prefetch(p + 128, _MM_HINT_T0);
+    }
+#else
+    (void)n;
+    (void)mask;
+#endif
+}
+
+// Calls fn(leaf) for the leaves whose box the segment start..start+d enters no later than `limit`, nearest entry
+// first. fn may lower `limit` as it goes (the best hit so far); boxes entered after it are then dropped.
 template <class Fn>
-void Kroma_Tree::VisitSphere(Vector3 point, float sqrRadius, Fn&& fn) const {
-    int32_t stack[4 * MaxDepth];
+void Kroma_Tree::VisitSegment(Vector3 start, Vector3 d, const float& limit, Fn&& fn) const {
+    const SegmentProbe probe(start, d);
+    Pending stack[StackSize];
     int sp = 0;
-    stack[sp++] = 0;
+    stack[sp++] = {0, 0.0f};
     while (sp > 0) {
-        const int32_t ref = stack[--sp];
-        if (ref < 0) {
-            const LeafBlock& leaf = leaves_[static_cast<size_t>(~ref)];
+        const Pending e = stack[--sp];
+        if (e.bound > limit) continue;
+        if (e.ref < 0) {
+            fn(leaves_[static_cast<size_t>(~e.ref)]);
+            continue;
+        }
+        const Node4& n = nodes4_[static_cast<size_t>(e.ref)];
+        float entry[4];
+        const int mask = SegmentLanes(n, probe, limit, entry);
+        Prefetch(n, mask);
+        PushNearestFirst(stack, sp, n.ref, mask, entry);
+    }
+}
+
+// Calls fn(first, count) for the leaves whose box lies no farther from the point than `limit` (a squared
+// distance fn may lower as it goes), nearest first.
+template <class Fn>
+void Kroma_Tree::VisitSphere(Vector3 point, const float& limit, Fn&& fn) const {
+    Pending stack[StackSize];
+    int sp = 0;
+    stack[sp++] = {0, 0.0f};
+    while (sp > 0) {
+        const Pending e = stack[--sp];
+        if (e.bound > limit) continue;
+        if (e.ref < 0) {
+            const LeafBlock& leaf = leaves_[static_cast<size_t>(~e.ref)];
             fn(leaf.first, leaf.count);
             continue;
         }
-        const Node4& n = nodes4_[static_cast<size_t>(ref)];
-        int mask = 0;
-        for (int k = 0; k < n.count; ++k) {
-            const float lo[3] = {n.elox[k], n.eloy[k], n.eloz[k]}, hi[3] = {n.ehix[k], n.ehiy[k], n.ehiz[k]};
-            float d2 = 0.0f;
-            for (int a = 0; a < 3; ++a) {
-                const float p = point[a];
-                const float e = p < lo[a] ? lo[a] - p : (p > hi[a] ? p - hi[a] : 0.0f);
-                d2 += e * e;
-            }
-            if (d2 < sqrRadius) mask |= 1 << k;
-        }
-        for (int k = n.count; k-- > 0;)
-            if (mask & (1 << k)) stack[sp++] = n.ref[k];
+        const Node4& n = nodes4_[static_cast<size_t>(e.ref)];
+        float d2[4];
+        const int mask = SphereLanes(n, point, limit, d2);
+        Prefetch(n, mask);
+        PushNearestFirst(stack, sp, n.ref, mask, d2);
     }
 }
 
@@ -511,6 +729,21 @@ inline int LeafHits(const Leaf& L, Vector3 start, Vector3 d, float* u, float* v,
 // The weights the scalar test gives for a hit at (u, v).
 inline Vector3 HitWeights(float u, float v) { return {1.0f - u - v, u, v}; }
 
+// Hits of an exhaustive search, gathered in search order and put back into triangle-list order. Kept across
+// searches so steady searching allocates nothing.
+struct Hit {
+    int32_t index;
+    Vector3 weights;
+    float distance01;
+};
+std::vector<Hit>& HitScratch() {
+    static std::vector<Hit> hits;
+    return hits;
+}
+void SortByIndex(std::vector<Hit>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.index < b.index; });
+}
+
 }  // namespace
 
 // ---- searches ----
@@ -521,16 +754,21 @@ Kroma_Result* Kroma_Tree::FindBetweenNearest(Vector3 startPoint, Vector3 endPoin
     const Vector3 d = endPoint - startPoint;
     int32_t best = -1;
     float bestS = 0.0f, bestU = 0.0f, bestV = 0.0f;
-    VisitSegment(startPoint, d, [&](const LeafBlock& leaf) {
+    float limit = 1.0f;
+    VisitSegment(startPoint, d, limit, [&](const LeafBlock& leaf) {
         float u[4], v[4], s[4];
         int mask = LeafHits(leaf, startPoint, d, u, v, s);
         for (int k = 0; mask; ++k, mask >>= 1) {
-            // Later entries win ties: the same pick as a last-to-first scan that only takes strictly nearer hits.
-            if ((mask & 1) && (best < 0 || s[k] <= bestS)) {
-                best = leaf.first + k;
+            if (!(mask & 1)) continue;
+            // The nearest hit; among equal ones the latest in the list, as a last-to-first scan taking only
+            // strictly nearer hits keeps. Leaves come nearest first, not in list order, so the index decides.
+            const int32_t i = leaf.index[k];
+            if (best < 0 || s[k] < bestS || (s[k] == bestS && i > best)) {
+                best = i;
                 bestS = s[k];
                 bestU = u[k];
                 bestV = v[k];
+                limit = std::min(limit, bestS * PruneSlack);
             }
         }
     });
@@ -542,12 +780,17 @@ const std::vector<Kroma_Result*>& Kroma_Tree::FindBetweenAll(Vector3 startPoint,
     ClearResults();
     if (!IsReady()) return results;
     const Vector3 d = endPoint - startPoint;
-    VisitSegment(startPoint, d, [&](const LeafBlock& leaf) {
+    std::vector<Hit>& hits = HitScratch();
+    hits.clear();
+    const float limit = 1.0f;
+    VisitSegment(startPoint, d, limit, [&](const LeafBlock& leaf) {
         float u[4], v[4], s[4];
         int mask = LeafHits(leaf, startPoint, d, u, v, s);
         for (int k = 0; mask; ++k, mask >>= 1)
-            if (mask & 1) AddToResults(triangles[static_cast<size_t>(leaf.first + k)], HitWeights(u[k], v[k]), s[k]);
+            if (mask & 1) hits.push_back({leaf.index[k], HitWeights(u[k], v[k]), s[k]});
     });
+    SortByIndex(hits);
+    for (const Hit& h : hits) AddToResults(triangles[static_cast<size_t>(h.index)], h.weights, h.distance01);
     return results;
 }
 
@@ -558,17 +801,21 @@ Kroma_Result* Kroma_Tree::FindNearest(Vector3 point, float maxDistance) {
     const float D = maxDistance * maxDistance;
     int32_t best = -1;
     float bestD2 = D;
+    float limit = D * PruneSlack;
     Vector3 bestW;
-    VisitSphere(point, D, [&](int32_t first, int32_t count) {
-        for (int32_t i = first; i < first + count; ++i) {
-            const NearTriangle& t = near_[static_cast<size_t>(i)];
+    VisitSphere(point, limit, [&](int32_t first, int32_t count) {
+        for (int32_t k = first; k < first + count; ++k) {
+            const NearTriangle& t = near_[static_cast<size_t>(k)];
             Vector3 w;
-            float d2 = kroma_tri::Closest(point, t.a, t.b, t.c, t.flat, w);
-            // Earlier entries win ties: the same pick as a last-to-first scan that takes every d2 <= best.
-            if (best < 0 ? d2 <= bestD2 : d2 < bestD2) {
+            const float d2 = kroma_tri::Closest(point, t.a, t.b, t.c, t.flat, w);
+            // The smallest distance within the radius; among equal ones the earliest in the list, as a
+            // last-to-first scan taking every d2 <= best keeps.
+            const int32_t i = order_[static_cast<size_t>(k)];
+            if ((best < 0 ? d2 <= D : (d2 < bestD2 || (d2 == bestD2 && i < best))) && WithinLeafBox(i, point, D)) {
                 best = i;
                 bestD2 = d2;
                 bestW = w;
+                limit = std::min(limit, bestD2 * PruneSlack);
             }
         }
     });
@@ -583,18 +830,20 @@ Kroma_Result* Kroma_Tree::FindPerpendicularNearest(Vector3 point, float maxDista
     const float D = maxDistance * maxDistance;
     int32_t best = -1;
     float bestD2 = D;
+    float limit = D * PruneSlack;
     Vector3 bestW;
-    VisitSphere(point, D, [&](int32_t first, int32_t count) {
-        for (int32_t i = first; i < first + count; ++i) {
-            const NearTriangle& t = near_[static_cast<size_t>(i)];
+    VisitSphere(point, limit, [&](int32_t first, int32_t count) {
+        for (int32_t k = first; k < first + count; ++k) {
+            const NearTriangle& t = near_[static_cast<size_t>(k)];
             Vector3 w;
             float d2 = 0.0f;
-            if (!kroma_tri::ClosestInside(point, t.a, t.b, t.c, t.flat, w, d2))
-                continue;
-            if (best < 0 ? d2 <= bestD2 : d2 < bestD2) {
+            if (!kroma_tri::ClosestInside(point, t.a, t.b, t.c, t.flat, w, d2)) continue;
+            const int32_t i = order_[static_cast<size_t>(k)];
+            if ((best < 0 ? d2 <= D : (d2 < bestD2 || (d2 == bestD2 && i < best))) && WithinLeafBox(i, point, D)) {
                 best = i;
                 bestD2 = d2;
                 bestW = w;
+                limit = std::min(limit, bestD2 * PruneSlack);
             }
         }
     });
@@ -607,16 +856,22 @@ const std::vector<Kroma_Result*>& Kroma_Tree::FindPerpendicularAll(Vector3 point
     if (!IsReady() || !(maxDistance > 0.0f)) return results;
     EnsureNear();
     const float D = maxDistance * maxDistance;
-    VisitSphere(point, D, [&](int32_t first, int32_t count) {
-        for (int32_t i = first; i < first + count; ++i) {
-            const NearTriangle& t = near_[static_cast<size_t>(i)];
+    std::vector<Hit>& hits = HitScratch();
+    hits.clear();
+    const float limit = D * PruneSlack;
+    VisitSphere(point, limit, [&](int32_t first, int32_t count) {
+        for (int32_t k = first; k < first + count; ++k) {
+            const NearTriangle& t = near_[static_cast<size_t>(k)];
             Vector3 w;
             float d2 = 0.0f;
-            if (kroma_tri::ClosestInside(point, t.a, t.b, t.c, t.flat, w, d2) &&
-                d2 <= D)
-                AddToResults(triangles[static_cast<size_t>(i)], w, std::sqrt(d2) / maxDistance);
+            const int32_t i = order_[static_cast<size_t>(k)];
+            if (kroma_tri::ClosestInside(point, t.a, t.b, t.c, t.flat, w, d2) && d2 <= D &&
+                WithinLeafBox(i, point, D))
+                hits.push_back({i, w, std::sqrt(d2) / maxDistance});
         }
     });
+    SortByIndex(hits);
+    for (const Hit& h : hits) AddToResults(triangles[static_cast<size_t>(h.index)], h.weights, h.distance01);
     return results;
 }
 

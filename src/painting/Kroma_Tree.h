@@ -5,7 +5,9 @@
 //
 // Searches answer through the class-wide `results` list, which the next search overwrites, so they are not
 // re-entrant. Ties: the segment search keeps, among equally near hits, the one latest in the triangle list; the
-// distance searches keep the earliest. Steady searching allocates nothing.
+// distance searches keep the earliest. The lists come in triangle-list order. Steady searching allocates
+// nothing.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "platform/Mesh.h"
 
 namespace lip {
+
+class GameObject;
 
 class Kroma_Tree {
 public:
@@ -43,6 +47,11 @@ public:
     // point outside its vertices raises Kroma_Exception and leaves the tree as it was; a missing or short UV set
     // logs a warning and reads as (0, 0).
     void SetMesh(std::shared_ptr<const Mesh> newMesh, int32_t newSubMeshIndex, bool forceUpdate = false);
+    // The mesh of the object's mesh filter (none clears the tree). A skinned object raises Kroma_Exception: its
+    // pose would have to be baked into a mesh this tree cannot keep current; pass that mesh in directly.
+    void SetMesh(GameObject* gameObject, int32_t newSubMeshIndex, bool forceUpdate = false);
+    // No mesh: clears the tree (and keeps SetMesh(nullptr, ...) unambiguous).
+    void SetMesh(std::nullptr_t, int32_t, bool = false) { Clear(); }
     void Clear();
     bool IsReady() const { return !nodes.empty(); }
 
@@ -61,22 +70,25 @@ public:
     static void AddToResults(Kroma_Triangle* triangle, Vector3 weights, float distance01);
 
 private:
-    // Search copy of the tree: every two levels of the binary tree folded into one node of up to four child
-    // boxes, tested together. Children keep their depth-first order, so leaves still come in list order. The
-    // segment test uses boxes grown by a hair (rounding never drops a triangle that a scan of every triangle
-    // would hit); the distance test uses the exact boxes.
-    struct Node4 {
-        float lox[4], loy[4], loz[4], hix[4], hiy[4], hiz[4];  // grown
-        float elox[4], eloy[4], eloz[4], ehix[4], ehiy[4], ehiz[4];  // exact
+    // The searches do not walk `nodes`: its halving split keeps the layout the tree must have, but its boxes
+    // overlap badly. They walk a second hierarchy over the same triangles, split by surface-area cost and
+    // folded four children to a node, with every box grown by a hair so rounding never drops a triangle that a
+    // scan of every triangle would find. The answers stay those of `nodes`: hits are chosen by triangle index
+    // (the tie rules above), lists are put back into triangle-list order, and a distance search still only
+    // takes a triangle whose leaf box in `nodes` lies within the radius, as a descent of `nodes` would.
+    struct alignas(64) Node4 {
+        float lox[4], loy[4], loz[4], hix[4], hiy[4], hiz[4];
         int32_t ref[4];  // >= 0: a Node4; < 0: ~leaf
         int32_t count;
     };
     // A leaf's triangles side by side, for one four-lane segment test. Unused lanes are zero: never a hit.
-    struct LeafBlock {
+    // index holds the triangles' indices in `triangles`; first is where they start in `order_`.
+    struct alignas(64) LeafBlock {
         float ax[4], ay[4], az[4], e1x[4], e1y[4], e1z[4], e2x[4], e2y[4], e2z[4];
+        int32_t index[4];
         int32_t first, count;
     };
-    // Corners and flattened form of one triangle for the distance searches, in list order.
+    // Corners and flattened form of one triangle for the distance searches, in `order_`.
     struct NearTriangle {
         Vector3 a, b, c;
         kroma_tri::Flat flat;
@@ -84,20 +96,38 @@ private:
     struct BoxMinMax {
         Vector3 mn, mx;
     };
+    // Build scratch: the binary search hierarchy before folding (a leaf has left < 0), and each triangle's box
+    // and centre, sorted into leaf order as the hierarchy splits.
+    struct SearchNode {
+        BoxMinMax box;
+        int32_t left, right, first, count;
+    };
+    struct BuildRef {
+        Vector3 mn, mx, mid;
+        int32_t index;
+    };
 
     void Extract(const Mesh& source, int32_t sub);
     void Pack(Kroma_Node* node, int32_t min, int32_t max);
     void SortTriangles(int32_t minIndex, int32_t maxIndex);
     void BuildSearchData();
-    int32_t Fold(int32_t binary);
-    int32_t AddLeaf(int32_t binary);
+    int32_t BuildSearchNode(int32_t first, int32_t count, int depth);
+    int32_t Fold(int32_t node);
+    int32_t AddLeaf(int32_t node);
     void EnsureNear();
+    // The radius test of a descent of `nodes` for triangle i (its leaf box, the smallest on its path).
+    bool WithinLeafBox(int32_t i, Vector3 point, float sqrRadius) const;
+    void Prefetch(const Node4& n, int mask) const;
     template <class Fn>
-    void VisitSegment(Vector3 start, Vector3 d, Fn&& fn) const;
+    void VisitSegment(Vector3 start, Vector3 d, const float& limit, Fn&& fn) const;
     template <class Fn>
-    void VisitSphere(Vector3 point, float sqrRadius, Fn&& fn) const;
+    void VisitSphere(Vector3 point, const float& limit, Fn&& fn) const;
 
-    std::vector<BoxMinMax> boxes_;  // exact box per binary node
+    std::vector<BoxMinMax> boxes_;    // exact box per node of `nodes`
+    std::vector<int32_t> leafOf_;     // per triangle: its leaf in `nodes`
+    std::vector<int32_t> order_;      // triangle indices in search-leaf order
+    std::vector<SearchNode> build_;   // scratch
+    std::vector<BuildRef> refs_;      // scratch
     std::vector<Node4> nodes4_;
     std::vector<LeafBlock> leaves_;
     std::vector<NearTriangle> near_;  // made on the first distance search after a build

@@ -2,6 +2,7 @@
 // every triangle on random meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -422,4 +423,125 @@ TEST(Kroma_Tree, SurvivesDegenerateAndNonFiniteMeshes) {
             tree.FindPerpendicularAll(b, 3);
         }
     }
+}
+
+// ---- pruned searches against exhaustive scans, where ties are common ----
+
+namespace {
+
+// A 10,000-triangle mesh full of exact ties: a grid on integer coordinates (segments through its vertices and
+// edges hit several triangles at the same distance), every tenth triangle duplicated further down the list,
+// and a loose soup around it. UVs differ per triangle so a wrong pick among equals shows.
+std::shared_ptr<Mesh> TieMesh(std::mt19937& rng) {
+    std::vector<Tri> tris;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            Vector3 p{float(x), float(y), 0}, px{float(x + 1), float(y), 0}, py{float(x), float(y + 1), 0},
+                pxy{float(x + 1), float(y + 1), 0};
+            tris.push_back({p, px, pxy});
+            tris.push_back({p, pxy, py});
+        }
+    std::uniform_real_distribution<float> pos(0, 40), off(-1.5f, 1.5f), z(-8, 8);
+    while (tris.size() < 9000) {
+        Vector3 c{pos(rng), pos(rng), z(rng)};
+        tris.push_back({c + Vector3{off(rng), off(rng), off(rng)}, c + Vector3{off(rng), off(rng), off(rng)},
+                        c + Vector3{off(rng), off(rng), off(rng)}});
+    }
+    for (size_t i = 0; tris.size() < 10000; i += 9) tris.push_back(tris[i]);
+    std::shuffle(tris.begin(), tris.end(), rng);
+    auto m = MakeMesh(tris);
+    std::uniform_real_distribution<float> uv(0, 1);
+    for (Vector2& c : m->uv) c += Vector2{0, uv(rng)};
+    return m;
+}
+
+void ExpectSameResult(const Kroma_Result* r, const Kroma_Triangle* t, Vector3 w, float d01, int q) {
+    ASSERT_NE(r, nullptr) << "query " << q;
+    EXPECT_EQ(r->Triangle, t) << "query " << q;
+    EXPECT_EQ(r->Weights, w) << "query " << q;
+    EXPECT_EQ(r->Distance01, d01) << "query " << q;
+    Kroma_Result expected;
+    expected.Triangle = const_cast<Kroma_Triangle*>(t);
+    expected.Weights = w;
+    EXPECT_EQ(r->UV1(), expected.UV1()) << "query " << q;
+    EXPECT_EQ(r->UV2(), expected.UV2()) << "query " << q;
+}
+
+}  // namespace
+
+TEST(Kroma_Tree, PrunedSearchesPickWhatAnExhaustiveScanPicks) {
+    std::mt19937 rng(2026);
+    auto mesh = TieMesh(rng);
+    Kroma_Tree tree;
+    tree.SetMesh(mesh, 0);
+    const auto& tris = tree.triangles;
+    ASSERT_EQ(tris.size(), 10000u);
+    std::uniform_real_distribution<float> pos(-2, 42), z(-10, 10), radius(0.3f, 4);
+    std::uniform_int_distribution<int> grid(0, 40);
+    int ties = 0, hits = 0, nears = 0;
+    for (int q = 0; q < 3000; ++q) {
+        // Half the queries aim exactly at grid vertices or edge midpoints, where equal distances meet.
+        Vector3 a, b;
+        if (q % 2 == 0) {
+            const Vector3 on{float(grid(rng)) + (q % 4 == 0 ? 0.5f : 0.0f), float(grid(rng)), 0};
+            a = on + Vector3{0, 0, -z(rng) - 11};
+            b = on + Vector3{0, 0, 12};
+            if (q % 8 == 0) std::swap(a, b);
+        } else {
+            a = {pos(rng), pos(rng), z(rng)};
+            b = {pos(rng), pos(rng), z(rng)};
+        }
+
+        int best = -1, equal = 0;
+        float bestS = 0;
+        Vector3 bestW;
+        for (size_t i = 0; i < tris.size(); ++i) {
+            Vector3 w;
+            float s;
+            if (!Kroma_Helper::IntersectBarycentric(a, b, *tris[i], w, s)) continue;
+            if (best >= 0 && s == bestS) ++equal;
+            if (best < 0 || s < bestS) equal = 0;
+            if (best < 0 || s <= bestS) best = static_cast<int>(i), bestS = s, bestW = w;
+        }
+        Kroma_Result* r = tree.FindBetweenNearest(a, b);
+        if (best < 0) {
+            EXPECT_EQ(r, nullptr) << "query " << q;
+        } else {
+            ExpectSameResult(r, tris[static_cast<size_t>(best)], bestW, bestS, q);
+            ++hits;
+            ties += equal > 0;
+        }
+
+        // The start point as a point query: nearest, nearest over the triangle, and every triangle it lies over.
+        const float rad = radius(rng), D = rad * rad;
+        int bn = -1, bp = -1;
+        float bd = D, bpd = D;
+        Vector3 bnw, bpw;
+        std::vector<int> over;
+        for (size_t i = 0; i < tris.size(); ++i) {
+            Vector3 w;
+            float d2 = Kroma_Helper::ClosestBarycentric(a, *tris[i], w);
+            if (bn < 0 ? d2 <= bd : d2 < bd) bn = static_cast<int>(i), bd = d2, bnw = w;
+            if (Kroma_Helper::ClosestBarycentric(a, *tris[i], w, d2) && d2 <= D) {
+                over.push_back(static_cast<int>(i));
+                if (bp < 0 ? d2 <= bpd : d2 < bpd) bp = static_cast<int>(i), bpd = d2, bpw = w;
+            }
+        }
+        Kroma_Result* n = tree.FindNearest(a, rad);
+        if (bn < 0) {
+            EXPECT_EQ(n, nullptr) << "query " << q;
+        } else {
+            ExpectSameResult(n, tris[static_cast<size_t>(bn)], bnw, std::sqrt(bd) / rad, q);
+            ++nears;
+        }
+        Kroma_Result* p = tree.FindPerpendicularNearest(a, rad);
+        if (bp < 0) EXPECT_EQ(p, nullptr) << "query " << q;
+        else ExpectSameResult(p, tris[static_cast<size_t>(bp)], bpw, std::sqrt(bpd) / rad, q);
+        const std::vector<Kroma_Result*>& all = tree.FindPerpendicularAll(a, rad);
+        ASSERT_EQ(all.size(), over.size()) << "query " << q;
+        for (size_t k = 0; k < over.size(); ++k) EXPECT_EQ(all[k]->Triangle, tris[static_cast<size_t>(over[k])]);
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(ties, 300);  // the tie rules were really put to the test
+    EXPECT_GT(nears, 500);
 }

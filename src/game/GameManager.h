@@ -1,0 +1,122 @@
+#pragma once
+// The level scene's controller: picks and shows the saved level, keeps the run's money tally, pays sales, runs
+// the end-of-level sequence and chooses the next scene. One per level scene, reached through `instance`.
+#include <string>
+#include <vector>
+
+#include "rewards/CurrencyAnimation.h"
+#include "rewards/LeaderboardStyle1.h"
+#include "rewards/LevelCompleted.h"
+#include "runner/Player.h"
+#include "game/Set.h"
+#include "platform/Camera.h"
+#include "platform/Component.h"
+#include "platform/ComponentType.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/Text.h"
+
+namespace lip {
+
+class GameManager : public Component {
+    LIP_COMPONENT(GameManager, Component)
+public:
+    static GameManager* instance;
+
+    std::vector<Ref<GameObject>> levels;
+    int currentMoney = 0;
+    Ref<Text> textLevelNo;
+    Ref<Text> textCurrency;
+    Ref<Camera> cam;
+    std::vector<Ref<CurrencyAnimation>> listOfCurrencyAnimSale;
+    Ref<CurrencyAnimation> currencyAnimFinish;
+    int lipstickApplied = 0;
+    Ref<LevelCompleted> levelCompletedPage;
+    Ref<LeaderboardStyle1> leaderboardUi;
+    Ref<GameObject> settingPage;
+    Ref<GameObject> settingsButton;
+    Ref<GameObject> lastMoneyPoint;
+    Ref<Player> CurrentPlayer;
+    int modeindex = 0;
+    std::vector<Color> shadeColor;
+    std::vector<Color> shadeRimColor;
+    // Scene starts counted for the review prompt; lives as long as the process, across scene reloads.
+    static int rateCount;
+    Ref<Set> currentSet;
+    bool gameStart = false;
+    bool globalStop = false;
+    Ref<GameObject> handIcon;
+    std::vector<Ref<GameObject>> effectObstacleHit;
+    std::vector<Ref<GameObject>> effectDecorateHit;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void UpdateMoneyTag();
+    void UpdateCurrency();
+    void OnSale(GameObject* point3D, int cost);
+    void OnFinish(GameObject* point3D, int lipstickValue);
+    void LevelCompletedEnd();
+    void OnLeaderBoardClosed(int currentRank);
+    void TryLoadingMiniGame();
+    void AskForRate();
+    GameObject* GetLastMoneyPoint();
+    Color ShadeColor(int id) const;
+    Color ShadeRimColor(int id) const;
+    GameObject* GetEffect(const std::vector<Ref<GameObject>>& listOfEffect) const;
+    void LoadEffectAt(Transform* effectAt, const std::string& effectId);
+    void OutOfScreen(Set* set);
+    void HolderChanged(int costIncreaseBy);
+    void ShapeChanged(int shapeCost);
+    void ShadeAdded(int shadeCost);
+
+    void TapToPlay();
+    void ButtonPausePage();
+    void ButtonResumePage();
+    void ButtonRetry();
+    void ButtonMoreGames();
+    void ButtonSetMode(int val) { modeindex = val; }
+
+    static void Describe(Fields<GameManager>& f) {
+        using G = GameManager;
+        f.Field("levels", &G::levels)
+            .Field("currentMoney", &G::currentMoney)
+            .Field("textLevelNo", &G::textLevelNo)
+            .Field("textCurrency", &G::textCurrency)
+            .Field("cam", &G::cam)
+            .Field("listOfCurrencyAnimSale", &G::listOfCurrencyAnimSale)
+            .Field("currencyAnimFinish", &G::currencyAnimFinish)
+            .Field("lipstickApplied", &G::lipstickApplied)
+            .Field("levelCompletedPage", &G::levelCompletedPage)
+            .Field("leaderboardUi", &G::leaderboardUi)
+            .Field("settingPage", &G::settingPage)
+            .Field("settingsButton", &G::settingsButton)
+            .Field("lastMoneyPoint", &G::lastMoneyPoint)
+            .Field("CurrentPlayer", &G::CurrentPlayer)
+            .Field("modeindex", &G::modeindex)
+            .Field("shadeColor", &G::shadeColor)
+            .Field("shadeRimColor", &G::shadeRimColor)
+            .Field("currentSet", &G::currentSet)
+            .Field("gameStart", &G::gameStart)
+            .Field("globalStop", &G::globalStop)
+            .Field("handIcon", &G::handIcon)
+            .Field("effectObstacleHit", &G::effectObstacleHit)
+            .Field("effectDecorateHit", &G::effectDecorateHit)
+            .Method("TapToPlay", &G::TapToPlay)
+            .Method("ButtonPausePage", &G::ButtonPausePage)
+            .Method("ButtonResumePage", &G::ButtonResumePage)
+            .Method("ButtonRetry", &G::ButtonRetry)
+            .Method("ButtonMoreGames", &G::ButtonMoreGames)
+            .Method("LevelCompletedEnd", &G::LevelCompletedEnd)
+            .Method("UpdateCurrency", &G::UpdateCurrency)
+            .Method("UpdateMoneyTag", &G::UpdateMoneyTag);
+    }
+
+private:
+    Routine EndSequence(Ref<GameObject> point3D);
+    Vector3 ScreenPointAbove(GameObject* point) const;
+    static Color Row(const std::vector<Color>& table, int id, const char* tableName);
+};
+
+}  // namespace lip

@@ -1,0 +1,22 @@
+#pragma once
+// One configured effect: which kind it answers, its clip and how loud it plays.
+#include <memory>
+
+#include "game/eSoundClipType.h"
+#include "platform/AudioClip.h"
+#include "platform/Assets.h"
+#include "platform/FieldCodec.h"
+
+namespace lip {
+
+struct SoundData {
+    eSoundClipType clipType = eSoundClipType::none;
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1;
+
+    static void Describe(RecordFields<SoundData>& f) {
+        f.Field("clipType", &SoundData::clipType).Field("clip", &SoundData::clip).Field("volume", &SoundData::volume);
+    }
+};
+
+}  // namespace lip

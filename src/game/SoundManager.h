@@ -1,0 +1,51 @@
+#pragma once
+// Music and sound effects for the whole app. The first manager survives scene loads; one that a later scene brings
+// along removes its own object, so the music keeps playing across levels.
+#include <memory>
+#include <vector>
+
+#include "game/SoundData.h"
+#include "game/eSoundClipType.h"
+#include "platform/AudioSource.h"
+#include "platform/Component.h"
+#include "platform/ComponentType.h"
+
+namespace lip {
+
+class SoundManager : public Component {
+    LIP_COMPONENT(SoundManager, Component)
+public:
+    static SoundManager* instance;
+
+    Ref<AudioSource> bg;
+    std::shared_ptr<AudioClip> bg1;
+    std::shared_ptr<AudioClip> bg2;
+    std::vector<SoundData> soundData;
+    std::vector<Ref<AudioSource>> listOfAudioSource;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Starts the next track; the tracks alternate, bg1 first. The argument is kept for callers and not used.
+    void PlayMusic(int bgId = 0);
+    // Music volume from the "Music" switch; called at creation and whenever the switch changes.
+    void CheckTheMusic();
+    void StopMusic();
+    // Plays the first configured entry of this kind on the first idle source; dropped when none is idle.
+    void PlayClip(eSoundClipType clipType);
+
+    static void Describe(Fields<SoundManager>& f) {
+        f.Field("bg", &SoundManager::bg)
+            .Field("bg1", &SoundManager::bg1)
+            .Field("bg2", &SoundManager::bg2)
+            .Field("soundData", &SoundManager::soundData)
+            .Field("listOfAudioSource", &SoundManager::listOfAudioSource)
+            .Method("CheckTheMusic", &SoundManager::CheckTheMusic)
+            .Method("StopMusic", &SoundManager::StopMusic);
+    }
+
+private:
+    int currentMusic = 1;
+};
+
+}  // namespace lip
