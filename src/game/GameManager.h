@@ -110,7 +110,8 @@ public:
             .Method("ButtonMoreGames", &G::ButtonMoreGames)
             .Method("LevelCompletedEnd", &G::LevelCompletedEnd)
             .Method("UpdateCurrency", &G::UpdateCurrency)
-            .Method("UpdateMoneyTag", &G::UpdateMoneyTag);
+            .Method("UpdateMoneyTag", &G::UpdateMoneyTag)
+            .Method("ButtonSetMode", &G::ButtonSetMode);
     }
 
 private:

@@ -44,7 +44,7 @@ void Button::Click() {
             if (!m) continue;
             found = true;
             try {
-                m->call(c.get());
+                m->Call(c.get(), call.argument);
             } catch (const std::exception& e) {
                 Log::Error("button \"" + where + "\": " + call.method + " failed: " + e.what());
             }

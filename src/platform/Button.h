@@ -16,8 +16,9 @@ namespace lip {
 struct ButtonCall {
     Ref<GameObject> target;
     std::string method;  // registered in a component description of the target
+    int argument = 0;    // passed to methods that take an int
     static void Describe(RecordFields<ButtonCall>& f) {
-        f.Field("target", &ButtonCall::target).Field("method", &ButtonCall::method);
+        f.Field("target", &ButtonCall::target).Field("method", &ButtonCall::method).Field("argument", &ButtonCall::argument);
     }
 };
 

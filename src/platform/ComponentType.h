@@ -29,9 +29,16 @@ struct FieldEntry {
     virtual Json Save(const Component* c, SaveContext& ctx) const = 0;
 };
 
+// A method callable by name. Methods that take an int (a button's mode, say) get the call's argument, 0 when the
+// caller has none.
 struct MethodEntry {
     std::string name;
     std::function<void(Component*)> call;
+    std::function<void(Component*, int)> callWithInt;  // set for methods taking an int
+    void Call(Component* c, int argument = 0) const {
+        if (callWithInt) callWithInt(c, argument);
+        else call(c);
+    }
 };
 
 struct ComponentType {
@@ -101,7 +108,14 @@ public:
     template <class Owner>
     Fields& Method(const char* name, void (Owner::*method)()) {
         static_assert(std::is_base_of_v<Owner, C>);
-        type_.methods.push_back({name, [method](Component* c) { (static_cast<C*>(c)->*method)(); }});
+        type_.methods.push_back({name, [method](Component* c) { (static_cast<C*>(c)->*method)(); }, {}});
+        return *this;
+    }
+    template <class Owner>
+    Fields& Method(const char* name, void (Owner::*method)(int)) {
+        static_assert(std::is_base_of_v<Owner, C>);
+        type_.methods.push_back({name, [method](Component* c) { (static_cast<C*>(c)->*method)(0); },
+                                 [method](Component* c, int v) { (static_cast<C*>(c)->*method)(v); }});
         return *this;
     }
 

@@ -199,8 +199,12 @@ class ClickTarget : public Component {
     LIP_COMPONENT(ClickTarget, Component)
 public:
     int claims = 0;
+    int mode = -1;
     void ButtonClaim() { ++claims; }
-    static void Describe(Fields<ClickTarget>& f) { f.Method("ButtonClaim", &ClickTarget::ButtonClaim); }
+    void ButtonSetMode(int val) { mode = val; }
+    static void Describe(Fields<ClickTarget>& f) {
+        f.Method("ButtonClaim", &ClickTarget::ButtonClaim).Method("ButtonSetMode", &ClickTarget::ButtonSetMode);
+    }
 };
 LIP_REGISTER_COMPONENT(ClickTarget)
 
@@ -214,7 +218,8 @@ TEST(UiScene, ButtonsBindMethodsAndPanelsLoadTheirLayout) {
           {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [300, 120],
            "anchoredPosition": [0, 200]},
           {"type": "Image", "color": [1, 0, 0, 1]},
-          {"type": "Button", "onClick": [{"target": 1, "method": "ButtonClaim"}, {"target": 1, "method": "Nope"}]}]}]}]})"));
+          {"type": "Button", "onClick": [{"target": 1, "method": "ButtonClaim"}, {"target": 1, "method": "Nope"},
+                                         {"target": 1, "method": "ButtonSetMode", "argument": 3}]}]}]}]})"));
     auto* claim = h.world().Find("Canvas/Claim")->GetComponent<RectTransform>();
     EXPECT_EQ(claim->anchoredPosition(), (Vector2{0, 200}));
     ExpectRect(claim->ScreenRect(), {195, 70, 150, 60});
@@ -223,6 +228,7 @@ TEST(UiScene, ButtonsBindMethodsAndPanelsLoadTheirLayout) {
     h.input().PointerUp(270, 100);
     h.Step();
     EXPECT_EQ(h.world().Find("Page")->GetComponent<ClickTarget>()->claims, 1);
+    EXPECT_EQ(h.world().Find("Page")->GetComponent<ClickTarget>()->mode, 3) << "an int method gets the call's argument";
     EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "has Nope"));
 }
 
