@@ -17,6 +17,7 @@
 #include "platform/SceneLibrary.h"
 #include "platform/SettingsStore.h"
 #include "platform/StateDump.h"
+#include "platform/WindowSession.h"
 
 namespace lip {
 
@@ -75,11 +76,6 @@ int RunApp(const RunOptions& options) {
         return errors.empty() ? 0 : 1;
     }
 
-    if (!options.headless) {
-        std::cerr << "lipstick: this build has no window layer yet; run with --headless\n";
-        return 2;
-    }
-
     std::filesystem::path userDir = options.userDir.empty() ? DefaultUserDir() : std::filesystem::path(options.userDir);
     std::error_code ec;
     std::filesystem::create_directories(userDir / "logs", ec);
@@ -103,6 +99,15 @@ int RunApp(const RunOptions& options) {
     auto store = SettingsStore::OpenFile(userDir / "settings.db");
     Engine engine;
     engine.UseSettingsStore(store.get());
+    // The window comes first so the screen size is right when the start scene lays out its UI.
+    std::optional<WindowSession> window;
+    if (!options.headless) {
+        window.emplace();
+        if (!window->Start(engine, options)) {
+            std::cerr << "lipstick: " << window->error() << "; run with --headless where there is no display\n";
+            return 2;
+        }
+    }
     if (options.seed) Random::InitState(*options.seed);
     if (script) engine.beforeInput = [&](int64_t frame) { script->Apply(frame, engine.input()); };
 
@@ -121,9 +126,11 @@ int RunApp(const RunOptions& options) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    int windowExit = 0;
+    if (window) windowExit = window->Run(engine, options, g_interrupted);
     const auto frameTime = std::chrono::duration<double>(engine.clock().fixedStepDelta());
     auto next = std::chrono::steady_clock::now();
-    for (int64_t f = 0; (options.frames < 0 || f < options.frames) && !g_interrupted && !Application::quitRequested(); ++f) {
+    for (int64_t f = 0; options.headless && (options.frames < 0 || f < options.frames) && !g_interrupted && !Application::quitRequested(); ++f) {
         engine.Step();
         if (options.frames < 0) {
             // Open-ended headless runs keep real-time pace instead of spinning.
@@ -139,7 +146,7 @@ int RunApp(const RunOptions& options) {
             return 1;
         }
     }
-    return 0;
+    return windowExit;
 }
 
 }  // namespace lip

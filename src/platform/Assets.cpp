@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Material.h"
 #include "platform/Mesh.h"
+#include "platform/ProceduralMesh.h"
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
 
@@ -194,6 +195,13 @@ std::shared_ptr<Mesh> Assets::LoadMesh(const std::string& name) {
         else if (name == "Sphere") m = Mesh::CreateSphere();
         else if (name == "Quad") m = Mesh::CreateQuad();
         else if (name == "Plane") m = Mesh::CreatePlane();
+        else if (name == "Cylinder") m = ProceduralMesh::CreateCylinder();
+        else if (name == "Capsule") m = ProceduralMesh::CreateCapsule();
+        else if (name == "Coin") m = ProceduralMesh::CreateCoin();
+        else if (name == "LipstickCase") m = ProceduralMesh::CreateLipstickCase();
+        else if (name == "LipstickColor0" || name == "LipstickColor1" || name == "LipstickColor2")
+            m = ProceduralMesh::CreateLipstickColor(name.back() - '0');
+        else if (name == "Face") m = ProceduralMesh::CreateFace();
         if (m) {
             m->name = name;
             return m;

@@ -25,6 +25,9 @@ std::string UsageText() {
            "  --check-scenes      validate every scene and template, exit non-zero on any error\n"
            "  --width N --height N  window size in pixels (default 540 x 960)\n"
            "  --fullscreen --windowed\n"
+           "  --nosound           no sound device; sounds play silently\n"
+           "  --screenshot PATH   write frame N (--frames N, default 1) as a PNG to PATH and exit\n"
+           "  --safe-area N       simulate a notch: N pixels off the top of the safe area\n"
            "  --help, --version\n";
 }
 
@@ -49,6 +52,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--check-scenes") r.options.checkScenes = true;
         else if (a == "--fullscreen") r.options.fullscreen = true;
         else if (a == "--windowed") r.options.fullscreen = false;
+        else if (a == "--nosound") r.options.noSound = true;
         else if (a == "--scene") {
             if (!value(r.options.scene)) return fail("--scene needs a scene name");
         } else if (a == "--scene-file") {
@@ -59,6 +63,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(r.options.userDir)) return fail("--user-dir needs a folder");
         } else if (a == "--dump") {
             if (!value(r.options.dumpPath)) return fail("--dump needs a path");
+        } else if (a == "--screenshot") {
+            if (!value(r.options.screenshotPath)) return fail("--screenshot needs a path");
+        } else if (a == "--safe-area") {
+            if (!value(v) || !ParseNumber(v, r.options.safeAreaInset) || r.options.safeAreaInset < 0 ||
+                r.options.safeAreaInset > 4096)
+                return fail("--safe-area needs an inset in pixels from 0 to 4096");
         } else if (a == "--frames") {
             if (!value(v) || !ParseNumber(v, r.options.frames) || r.options.frames < 0)
                 return fail("--frames needs a whole number of frames, 0 or more");
@@ -76,6 +86,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (!r.options.scene.empty() && !r.options.sceneFile.empty()) return fail("give either --scene or --scene-file, not both");
+    if (!r.options.screenshotPath.empty() && r.options.headless) return fail("--screenshot needs a window; drop --headless");
     return r;
 }
 

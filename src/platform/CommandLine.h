@@ -23,6 +23,9 @@ struct RunOptions {
     int width = 540;
     int height = 960;
     bool fullscreen = false;
+    bool noSound = false;        // --nosound: the silent mixer even in a window
+    std::string screenshotPath;  // --screenshot PATH: a PNG of the last frame (--frames N), then exit
+    int safeAreaInset = 0;       // --safe-area N: pixels a simulated notch takes off the top
 };
 
 struct ParseResult {

@@ -1,0 +1,102 @@
+// The renderer on a 2,000-object scene with 20 materials. Needs a display (run it under xvfb-run); without one
+// every case reports an error instead of a time.
+//   BM_RendererCpuFrame: the renderer's CPU side of a frame (gathering, sorting, instance data, state and draw
+//                        submission); the GPU's own work is waited for outside the timed region. Goal: 2 ms or
+//                        less. Mesa's software renderer shades vertices on the calling thread, so measure this one
+//                        with GALLIUM_NOOP=1, which keeps the driver's CPU path and drops the rendering.
+//   BM_WholeFrame:       a whole engine frame plus swap and GPU finish, as a figure for the machine.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshFilter.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Transform.h"
+#include "platform/WindowSession.h"
+#include "platform/World.h"
+
+namespace {
+
+using namespace lip;
+
+struct Scene {
+    Engine engine;
+    WindowSession session;
+    bool ok = false;
+
+    Scene() {
+        RunOptions o;
+        o.noSound = true;
+        ok = session.Start(engine, o);
+        if (!ok) return;
+        GameObject* cam = engine.world().CreateObject("Main Camera");
+        cam->transform()->SetPosition({0, 12, -40});
+        cam->transform()->SetEulerAngles({15, 0, 0});
+        cam->AddComponent<Camera>();
+        std::vector<std::shared_ptr<Material>> mats;
+        for (int i = 0; i < 20; ++i) {
+            auto m = std::make_shared<Material>("Lit", "m" + std::to_string(i));
+            m->SetColor(Color(static_cast<float>(i) / 20.0f, 0.5f, 1.0f - static_cast<float>(i) / 20.0f, 1));
+            m->SetColor(Material::RimColor, Color(1, 1, 1, 0.5f));
+            mats.push_back(m);
+        }
+        auto cube = Mesh::CreateCube();
+        for (int i = 0; i < 2000; ++i) {
+            GameObject* go = engine.world().CreateObject("Box");
+            go->transform()->SetPosition({static_cast<float>(i % 50) - 25.0f, 0, static_cast<float>(i / 50)});
+            go->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+            go->AddComponent<MeshFilter>()->sharedMesh = cube;
+            go->AddComponent<MeshRenderer>()->SetSharedMaterial(mats[static_cast<size_t>(i * 7 % 20)]);
+        }
+        engine.Step();
+    }
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+void BM_RendererCpuFrame(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError("no window (run under xvfb-run)");
+        return;
+    }
+    for (auto _ : state) {
+        s.session.renderer().RenderFrame();
+        state.PauseTiming();
+        glFinish();
+        s.session.window().SwapBuffers();
+        state.ResumeTiming();
+    }
+    state.counters["draws"] = s.session.renderer().stats().drawCalls;
+    state.counters["material_switches"] = s.session.renderer().stats().materialSwitches;
+}
+BENCHMARK(BM_RendererCpuFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WholeFrame(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError("no window (run under xvfb-run)");
+        return;
+    }
+    for (auto _ : state) {
+        s.session.window().PumpEvents(s.engine);
+        s.engine.Step();
+        s.session.window().SwapBuffers();
+        glFinish();
+    }
+}
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,102 @@
+// SDL events into the engine, without opening a window: the event handling is plain data in, engine state out.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/ComponentType.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+#include "platform/World.h"
+
+namespace lip {
+
+class AppStateRecorder : public Component {
+    LIP_COMPONENT(AppStateRecorder, Component)
+public:
+    std::vector<std::string> calls;
+    void OnApplicationPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationFocus(bool focused) override { calls.push_back(focused ? "focus" : "blur"); }
+};
+LIP_REGISTER_COMPONENT(AppStateRecorder)
+
+namespace {
+
+SDL_Event WindowEvent(Uint8 kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    return e;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+class WindowEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application::Reset();
+        recorder = engine.world().CreateObject("Recorder")->AddComponent<AppStateRecorder>();
+    }
+    void TearDown() override { Application::Reset(); }
+    void Send(const SDL_Event& e) { window.HandleEvent(e, engine); }
+    Engine engine;
+    Window window;  // never opened
+    AppStateRecorder* recorder = nullptr;
+};
+
+TEST_F(WindowEventsTest, FocusAndMinimiseReachComponentsAndTheAppFlagsOnce) {
+    Send(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(Application::isFocused());
+    Send(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    Send(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));  // repeated by some window managers
+    EXPECT_TRUE(Application::isPaused());
+    Send(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    Send(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    Send(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_FALSE(Application::isPaused());
+    EXPECT_TRUE(Application::isFocused());
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+}
+
+TEST_F(WindowEventsTest, ArrowsAndLettersDriveKeysAndHorizontalWhileF1AndRepeatsDoNot) {
+    Send(Key(SDL_KEYDOWN, SDLK_RIGHT));
+    Send(Key(SDL_KEYDOWN, SDLK_a));
+    Send(Key(SDL_KEYDOWN, SDLK_a, true));
+    Send(Key(SDL_KEYDOWN, SDLK_F1));
+    engine.input().BeginFrame(0.1f);
+    EXPECT_TRUE(engine.input().GetKey(KeyCode::RightArrow));
+    EXPECT_TRUE(engine.input().GetKeyDown(KeyCode::A));
+    EXPECT_EQ(engine.input().GetAxisRaw("Horizontal"), 0.0f);  // right and left cancel
+    EXPECT_TRUE(window.inspectorRequested());
+    EXPECT_EQ(engine.input().pendingEventCount(), 0u) << "a key repeat must not queue a second press";
+
+    Send(Key(SDL_KEYUP, SDLK_a));
+    engine.input().BeginFrame(0.1f);
+    EXPECT_EQ(engine.input().GetAxisRaw("Horizontal"), 1.0f);
+
+    // Focus loss lets go of everything still held.
+    Send(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    engine.input().BeginFrame(0.1f);
+    EXPECT_FALSE(engine.input().GetKey(KeyCode::RightArrow));
+}
+
+TEST_F(WindowEventsTest, QuitEventAsksTheAppToQuit) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    Send(e);
+    EXPECT_TRUE(Application::quitRequested());
+}
+
+}  // namespace
+}  // namespace lip

@@ -1,0 +1,256 @@
+// The window build end to end: window_probe draws, clicks and plays in a real SDL window with OpenGL, under Xvfb
+// when it is installed (Mesa's software renderer), and these tests check the pixels and samples it produced.
+// Without a display server to start they skip, so the headless suites never need one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+struct ProbeResult {
+    int exitCode = -1;
+    std::map<std::string, std::vector<int>> values;
+    std::string output;
+    std::vector<int> at(const std::string& key) const {
+        auto it = values.find(key);
+        return it == values.end() ? std::vector<int>{} : it->second;
+    }
+};
+
+// Runs window_probe with the arguments; env is prepended to the command (VAR=value ...).
+// Leak checking is off in the child: the X, D-Bus and Mesa libraries it loads keep allocations until exit.
+ProbeResult RunProbeOnce(const std::string& args, const std::string& env) {
+    ProbeResult r;
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(LIPSTICK_TOOL_WINDOW_PROBE) +
+                      " " + args + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, pipe)) {
+        r.output += buf;
+        std::istringstream line(buf);
+        std::string key;
+        line >> key;
+        int v;
+        while (line >> v) r.values[key].push_back(v);
+    }
+    int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Parallel test runs can race for a display number; xvfb-run then fails before the probe starts, and a retry helps.
+ProbeResult RunProbe(const std::string& args, const std::string& env = "") {
+    ProbeResult r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = RunProbeOnce(args, env);
+        if (r.output.find("xvfb-run: error") == std::string::npos) break;
+    }
+    return r;
+}
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    // (x, y) in screen pixels from the bottom-left, as the probe reports them.
+    const unsigned char* At(int x, int y) const { return &px[(static_cast<size_t>(h - 1 - y) * w + x) * 4]; }
+};
+
+Png LoadPng(const fs::path& file) {
+    Png p;
+    int n = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &p.w, &p.h, &n, 4);
+    if (data) {
+        p.px.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed; the window tests need a display server";
+        dir = fs::path(testing::TempDir()) / ("lipstick-window-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+TEST_F(WindowTest, ScreenshotShowsTheLitBoxWhereTheCameraProjectsItAndTheText) {
+    fs::path png = dir / "shot.png";
+    ProbeResult r = RunProbe("shot " + png.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Png img = LoadPng(png);
+    ASSERT_EQ(img.w, r.at("size").at(0)) << r.output;
+    ASSERT_EQ(img.h, r.at("size").at(1));
+
+    // The red box: lit, so darker than its material colour, but clearly red at the projected centre.
+    auto red = r.at("red");
+    ASSERT_EQ(red.size(), 2u);
+    const unsigned char* c = img.At(red[0], red[1]);
+    EXPECT_GT(c[0], 120) << "r " << int(c[0]) << " g " << int(c[1]) << " b " << int(c[2]);
+    EXPECT_LT(c[1], 60);
+    EXPECT_LT(c[2], 60);
+
+    // A second, off-centre box: WorldToScreenPoint must agree with where it was drawn.
+    auto green = r.at("green");
+    ASSERT_EQ(green.size(), 2u);
+    c = img.At(green[0], green[1]);
+    EXPECT_GT(c[1], 120) << "r " << int(c[0]) << " g " << int(c[1]) << " b " << int(c[2]);
+    EXPECT_LT(c[0], 60);
+
+    auto miss = r.at("ray_miss_mm");
+    ASSERT_EQ(miss.size(), 1u);
+    EXPECT_LT(miss[0], 10) << "ScreenPointToRay through the drawn pixel misses the box centre";
+
+    // The background is neither box.
+    c = img.At(10, 10);
+    EXPECT_LT(c[0], 60);
+    EXPECT_LT(c[1], 60);
+
+    // The text's rectangle holds white glyph pixels, but is far from filled.
+    auto t = r.at("text");
+    ASSERT_EQ(t.size(), 4u);
+    int bright = 0, total = 0;
+    for (int y = t[1]; y < t[1] + t[3]; ++y)
+        for (int x = t[0]; x < t[0] + t[2]; ++x, ++total) {
+            const unsigned char* p = img.At(x, y);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++bright;
+        }
+    EXPECT_GT(bright, total / 50) << bright << " of " << total;
+    EXPECT_LT(bright, total / 2) << bright << " of " << total;
+}
+
+TEST_F(WindowTest, TextureChangeShowsOnlyOnceApplied) {
+    ProbeResult r = RunProbe("texture");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto before = r.at("before"), unapplied = r.at("unapplied"), after = r.at("after");
+    ASSERT_EQ(before.size(), 3u) << r.output;
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_GT(before[0], 120);
+    EXPECT_LT(before[2], 40);
+    EXPECT_EQ(unapplied, before) << "the GPU copy changed without Apply";
+    EXPECT_GT(after[2], 120);
+    EXPECT_LT(after[0], 40);
+}
+
+TEST_F(WindowTest, ButtonPressedThroughSdlMouseEventsCallsItsListenerOnRelease) {
+    ProbeResult r = RunProbe("button");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at("clicks_while_held"), std::vector<int>{0}) << r.output;
+    EXPECT_EQ(r.at("clicks"), std::vector<int>{1});
+    // The pressed look: darker while held, back to the image's own white after.
+    auto held = r.at("held"), released = r.at("released");
+    ASSERT_EQ(held.size(), 3u);
+    ASSERT_EQ(released.size(), 3u);
+    EXPECT_LT(held[0], released[0] - 20);
+    EXPECT_GT(released[0], 240);
+}
+
+TEST_F(WindowTest, OnGuiDrawsStyledLabelsAndTakesButtonClicks) {
+    ProbeResult r = RunProbe("gui");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at("active"), std::vector<int>{1}) << r.output;
+    auto label = r.at("label_pixels");
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_GT(label[0], 500) << "the yellow label is missing";
+    auto fill = r.at("button_fill");
+    ASSERT_EQ(fill.size(), 3u);
+    EXPECT_GT(fill[2], 150) << "the button's blue background";
+    EXPECT_LT(fill[0], 60);
+    EXPECT_EQ(r.at("gui_clicks"), std::vector<int>{1});
+}
+
+TEST_F(WindowTest, ParticlesAndTextMeshesDrawWhereTheirObjectsAre) {
+    ProbeResult r = RunProbe("effects " + (dir / "fx.png").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_GT(r.at("particles_left").at(0), 200) << r.output;
+    EXPECT_EQ(r.at("particles_right").at(0), 0);
+    EXPECT_GT(r.at("text_right").at(0), 500);
+    EXPECT_EQ(r.at("text_left").at(0), 0);
+}
+
+TEST_F(WindowTest, TransparentObjectsBlendFarToNear) {
+    ProbeResult r = RunProbe("transparent");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto c = r.at("centre");
+    ASSERT_EQ(c.size(), 3u) << r.output;
+    // The near blue quad goes over the far red one: blue keeps half its strength, red a quarter.
+    EXPECT_GT(c[2], 110) << r.output;
+    EXPECT_LT(c[0], 80);
+    EXPECT_GT(c[0], 40) << "the far quad should show through";
+}
+
+TEST_F(WindowTest, SimulatedNotchTakesItsInsetOffTheTopOfTheSafeArea) {
+    ProbeResult r = RunProbe("safearea");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at("screen"), (std::vector<int>{540, 960})) << r.output;
+    EXPECT_EQ(r.at("safe"), (std::vector<int>{0, 0, 540, 860}));
+}
+
+TEST_F(WindowTest, F1OpensTheInspectorWhenAllowed) {
+    ProbeResult r = RunProbe("inspector", "LIPSTICK_INSPECTOR=1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto changed = r.at("changed_percent");
+    ASSERT_EQ(changed.size(), 1u) << r.output;
+    EXPECT_GT(changed[0], 5) << "no panel appeared";
+}
+
+// The largest absolute sample in a file of native-endian 32-bit floats, as SDL's disk driver writes them.
+float PeakOf(const fs::path& raw) {
+    std::ifstream in(raw, std::ios::binary);
+    float peak = 0, s;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+        if (std::isfinite(s)) peak = std::max(peak, std::abs(s));
+    return peak;
+}
+
+TEST_F(WindowTest, PlayedClipReachesTheDeviceAndNosoundKeepsItSilent) {
+    fs::path raw = dir / "out.raw";
+    std::string env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string();
+    ProbeResult r = RunProbe("sound", env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at("device"), std::vector<int>{1}) << r.output;
+    EXPECT_EQ(r.at("played"), std::vector<int>{0}) << "a 0.4 s clip still playing after 0.6 s";
+    EXPECT_GT(PeakOf(raw), 0.3f);
+
+    fs::remove(raw);
+    r = RunProbe("sound --nosound", env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at("device"), std::vector<int>{0});
+    EXPECT_FALSE(fs::exists(raw)) << "the device was opened despite --nosound";
+}
+
+TEST_F(WindowTest, AppWritesTheScreenshotOfTheStartScene) {
+    fs::path png = dir / "start.png";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(LIPSTICK_EXE) + " --nosound --user-dir " +
+                      (dir / "user").string() + " --width 360 --height 640 --frames 3 --screenshot " + png.string() +
+                      " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Png img = LoadPng(png);
+    EXPECT_EQ(img.w, 360);
+    EXPECT_EQ(img.h, 640);
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// Runs a small scene in a real window and reports what it drew, heard or clicked, one "key values" line each, for
+// the window tests (which start it under Xvfb). Modes:
+//   shot PNG     lit boxes and a UI text; writes the frame and where the boxes and the text should be
+//   texture      a textured box, before and after its texture is changed and applied
+//   button       a UI button pressed and released through SDL mouse events
+//   sound [--nosound]  a tone played for half a second (run with SDL's disk audio driver)
+//   inspector    the share of the screen that changes when F1 opens the inspector (LIPSTICK_INSPECTOR=1)
+//   effects PNG  a burst of magenta particles on the left and a yellow text mesh on the right
+//   transparent  two half-transparent quads made near first, far second, seen through each other
+//   safearea     the screen and safe area with a simulated 100 pixel notch
+//   gui          an OnGUI label and button, the button clicked through SDL mouse events
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Gui.h"
+#include "platform/Image.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshFilter.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/TextMesh.h"
+#include "platform/RectTransform.h"
+#include "platform/Screen.h"
+#include "platform/Text.h"
+#include "platform/Transform.h"
+#include "platform/WindowSession.h"
+#include "platform/World.h"
+
+using namespace lip;
+
+// Draws a bold yellow label over the top and a button in the middle of the screen.
+class GuiProbe : public Component {
+    LIP_COMPONENT(GuiProbe, Component)
+public:
+    int clicks = 0;
+    bool wasActive = false;
+    void OnGUI() override {
+        wasActive = Gui::active();
+        GuiStyle label;
+        label.fontSize = 60;
+        label.bold = true;
+        label.color = Color(1, 1, 0, 1);
+        label.alignment = TextAnchor::MiddleCenter;
+        Gui::Label(labelRect(), "SCORE 100", label);
+        GuiStyle button;
+        button.background = Color(0, 0, 1, 1);
+        if (Gui::Button(buttonRect(), "Go", button)) ++clicks;
+    }
+    static Rect labelRect() { return {20, 20, 500, 120}; }
+    static Rect buttonRect() { return {170, 430, 200, 100}; }
+};
+LIP_REGISTER_COMPONENT(GuiProbe)
+
+namespace {
+
+struct Probe {
+    Engine engine;
+    WindowSession session;
+
+    bool Open(bool sound, int safeAreaInset = 0) {
+        RunOptions o;
+        o.noSound = !sound;
+        o.safeAreaInset = safeAreaInset;
+        if (!session.Start(engine, o)) {
+            std::printf("error %s\n", session.error().c_str());
+            return false;
+        }
+        return true;
+    }
+    void Frame() {
+        session.window().PumpEvents(engine);
+        session.renderer().SetViewport(session.window().drawableWidth(), session.window().drawableHeight());
+        engine.Step();
+    }
+    // The colour at a screen pixel of the frame just drawn (before the swap).
+    void PrintPixel(const char* key, Vector2 p) {
+        auto px = session.renderer().ReadPixels();
+        int w = session.renderer().viewportWidth(), h = session.renderer().viewportHeight();
+        int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        if (x < 0 || y < 0 || x >= w || y >= h) {
+            std::printf("%s outside\n", key);
+            return;
+        }
+        const uint8_t* c = &px[(static_cast<size_t>(y) * w + x) * 4];
+        std::printf("%s %d %d %d\n", key, c[0], c[1], c[2]);
+    }
+
+    GameObject* MakeCamera() {
+        GameObject* go = engine.world().CreateObject("Main Camera");
+        go->tag = "MainCamera";
+        go->transform()->SetPosition({0, 0, -5});
+        auto* cam = go->AddComponent<Camera>();
+        cam->backgroundColor = Color(0.05f, 0.05f, 0.1f, 1);
+        return go;
+    }
+    MeshRenderer* MakeBox(const char* name, Vector3 at, Color color, float size = 1) {
+        GameObject* go = engine.world().CreateObject(name);
+        go->transform()->SetPosition(at);
+        go->transform()->SetLocalScale({size, size, size});
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::CreateCube();
+        auto* r = go->AddComponent<MeshRenderer>();
+        auto m = std::make_shared<Material>("Lit", std::string(name) + " material");
+        m->SetColor(color);
+        r->SetSharedMaterial(m);
+        return r;
+    }
+    Canvas* MakeCanvas() {
+        GameObject* go = engine.world().CreateObject("Canvas");
+        go->AddComponent<RectTransform>();
+        return go->AddComponent<Canvas>();
+    }
+    RectTransform* MakeWidget(const char* name, Canvas* canvas, Vector2 anchor, Vector2 size, Vector2 position) {
+        GameObject* go = engine.world().CreateObject(name, canvas->transform());
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->SetAnchorMin(anchor);
+        rt->SetAnchorMax(anchor);
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(position);
+        return rt;
+    }
+};
+
+int Shot(const std::string& png) {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    GameObject* cam = p.MakeCamera();
+    p.MakeBox("Red Box", {0, 0, 0}, Color(0.9f, 0.1f, 0.1f, 1));
+    p.MakeBox("Green Box", {1.2f, -1.8f, 2}, Color(0.1f, 0.9f, 0.1f, 1), 0.6f);
+    Canvas* canvas = p.MakeCanvas();
+    RectTransform* label = p.MakeWidget("Title", canvas, {0.5f, 1}, {900, 200}, {0, -200});
+    auto* text = label->gameObject()->AddComponent<Text>();
+    text->text = "LIPSTICK";
+    text->fontSize = 120;
+    for (int i = 0; i < 3; ++i) p.Frame();
+    auto* camera = cam->GetComponent<Camera>();
+    Vector3 red = camera->WorldToScreenPoint({0, 0, 0});
+    Vector3 green = camera->WorldToScreenPoint({1.2f, -1.8f, 2});
+    Rect tr = label->ScreenRect();
+    // The ray back through the green box's pixel passes through its centre.
+    Ray ray = camera->ScreenPointToRay(green.xy());
+    Vector3 toCentre = Vector3{1.2f, -1.8f, 2} - ray.origin;
+    Vector3 off = toCentre - ray.direction * Vector3::Dot(toCentre, ray.direction);
+    std::printf("ray_miss_mm %d\n", static_cast<int>(off.Magnitude() * 1000));
+    std::printf("size %d %d\n", p.session.renderer().viewportWidth(), p.session.renderer().viewportHeight());
+    std::printf("red %d %d\n", static_cast<int>(red.x), static_cast<int>(red.y));
+    std::printf("green %d %d\n", static_cast<int>(green.x), static_cast<int>(green.y));
+    std::printf("text %d %d %d %d\n", static_cast<int>(tr.x), static_cast<int>(tr.y), static_cast<int>(tr.width),
+                static_cast<int>(tr.height));
+    auto px = p.session.renderer().ReadPixels();
+    bool ok = GlRenderer::WritePng(png, p.session.renderer().viewportWidth(), p.session.renderer().viewportHeight(), px);
+    return ok ? 0 : 1;
+}
+
+int TextureChange() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    GameObject* cam = p.MakeCamera();
+    MeshRenderer* box = p.MakeBox("Box", {0, 0, 0}, Color::White(), 2);
+    auto tex = Texture2D::CreateSolid(8, 8, Color(1, 0, 0, 1));
+    box->sharedMaterial()->SetMainTexture(tex);
+    Vector2 centre = cam->GetComponent<Camera>()->WorldToScreenPoint({0, 0, 0}).xy();
+    p.Frame();
+    p.PrintPixel("before", centre);
+    p.session.window().SwapBuffers();
+    tex->Fill(Color(0, 0, 1, 1));
+    p.Frame();
+    p.PrintPixel("unapplied", centre);
+    p.session.window().SwapBuffers();
+    tex->Apply();
+    p.Frame();
+    p.PrintPixel("after", centre);
+    return 0;
+}
+
+int ButtonPress() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    p.MakeCamera();
+    Canvas* canvas = p.MakeCanvas();
+    RectTransform* rt = p.MakeWidget("Play", canvas, {0.5f, 0.5f}, {400, 200}, {0, 0});
+    rt->gameObject()->AddComponent<Image>()->color = Color(1, 1, 1, 1);
+    int clicks = 0;
+    rt->gameObject()->AddComponent<Button>()->AddListener([&] { ++clicks; });
+    p.Frame();
+    Rect r = rt->ScreenRect();
+    // Window coordinates run from the top-left; the screen's from the bottom-left.
+    int wx = static_cast<int>(r.center().x), wy = p.session.window().drawableHeight() - static_cast<int>(r.center().y);
+    auto push = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = wx;
+        e.button.y = wy;
+        e.button.windowID = SDL_GetWindowID(p.session.window().handle());
+        SDL_PushEvent(&e);
+    };
+    push(SDL_MOUSEBUTTONDOWN);
+    p.Frame();
+    p.PrintPixel("held", r.center());
+    std::printf("clicks_while_held %d\n", clicks);
+    push(SDL_MOUSEBUTTONUP);
+    p.Frame();
+    p.Frame();
+    p.PrintPixel("released", r.center());
+    std::printf("clicks %d\n", clicks);
+    return 0;
+}
+
+int Sound(bool sound) {
+    Probe p;
+    if (!p.Open(sound)) return 2;
+    std::printf("device %d\n", p.session.soundDevice() ? 1 : 0);
+    GameObject* go = p.engine.world().CreateObject("Speaker");
+    auto* src = go->AddComponent<AudioSource>();
+    src->clip = AudioClip::CreateTone("tone", 440, 0.4f, 0.5f);
+    src->Play();
+    for (int i = 0; i < 40; ++i) {
+        p.Frame();
+        p.session.window().SwapBuffers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    std::printf("played %d\n", src->isPlaying() ? 1 : 0);
+    return 0;
+}
+
+int GuiPassProbe() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    p.MakeCamera();
+    auto* probe = p.engine.world().CreateObject("Gui")->AddComponent<GuiProbe>();
+    const int h = p.session.window().drawableHeight();
+    for (int i = 0; i < 2; ++i) {
+        p.Frame();
+        p.session.window().SwapBuffers();
+    }
+    p.Frame();
+    std::printf("active %d\n", probe->wasActive ? 1 : 0);
+    // Count the label's yellow pixels; GUI rectangles run from the top-left.
+    Rect lr = GuiProbe::labelRect();
+    auto px = p.session.renderer().ReadPixels();
+    int w = p.session.renderer().viewportWidth(), yellow = 0;
+    for (int y = static_cast<int>(lr.y); y < static_cast<int>(lr.yMax()); ++y)
+        for (int x = static_cast<int>(lr.x); x < static_cast<int>(lr.xMax()); ++x) {
+            const uint8_t* c = &px[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+            if (c[0] > 200 && c[1] > 200 && c[2] < 80) ++yellow;
+        }
+    std::printf("label_pixels %d\n", yellow);
+    // Near the button's corner, clear of its caption.
+    Rect br = GuiProbe::buttonRect();
+    p.PrintPixel("button_fill", {br.x + 6, static_cast<float>(h) - (br.y + 6)});
+    p.session.window().SwapBuffers();
+    Vector2 c = GuiProbe::buttonRect().center();
+    auto push = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<int>(c.x);
+        e.button.y = static_cast<int>(c.y);
+        e.button.windowID = SDL_GetWindowID(p.session.window().handle());
+        SDL_PushEvent(&e);
+    };
+    // ImGui wants the pointer to hover before it takes a press.
+    SDL_WarpMouseInWindow(p.session.window().handle(), static_cast<int>(c.x), static_cast<int>(c.y));
+    for (Uint32 t : {0u, static_cast<Uint32>(SDL_MOUSEBUTTONDOWN), static_cast<Uint32>(SDL_MOUSEBUTTONUP), 0u, 0u}) {
+        if (t) push(t);
+        p.Frame();
+        p.session.window().SwapBuffers();
+    }
+    std::printf("gui_clicks %d\n", probe->clicks);
+    return 0;
+}
+
+// Counts pixels of the frame just drawn inside a screen rectangle that pass a test.
+template <class Pred>
+int CountPixels(Probe& p, Rect r, Pred pred) {
+    auto px = p.session.renderer().ReadPixels();
+    int w = p.session.renderer().viewportWidth(), h = p.session.renderer().viewportHeight(), n = 0;
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(h, static_cast<int>(r.yMax())); ++y)
+        for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.xMax())); ++x)
+            if (pred(&px[(static_cast<size_t>(y) * w + x) * 4])) ++n;
+    return n;
+}
+
+int Effects(const std::string& png) {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    p.MakeCamera();
+    GameObject* fx = p.engine.world().CreateObject("Sparks");
+    fx->transform()->SetPosition({-1.2f, 0, 0});
+    auto* ps = fx->AddComponent<ParticleSystem>();
+    ps->startColor = Color(1, 0, 1, 1);
+    ps->startSpeed = 0.5f;
+    ps->startSize = 0.3f;
+    ps->emissionRate = 0;
+    ps->loop = true;
+    ps->randomSeed = 7;
+    ps->Emit(40);
+    GameObject* label = p.engine.world().CreateObject("Tag");
+    label->transform()->SetPosition({1.2f, 0, 0});
+    auto* tm = label->AddComponent<TextMesh>();
+    tm->text = "$25";
+    tm->color = Color(1, 1, 0, 1);
+    tm->fontSize = 48;
+    tm->characterSize = 2;
+    for (int i = 0; i < 2; ++i) p.Frame();
+    const int w = p.session.renderer().viewportWidth(), h = p.session.renderer().viewportHeight();
+    Rect left(0, 0, w * 0.5f, static_cast<float>(h)), right(w * 0.5f, 0, w * 0.5f, static_cast<float>(h));
+    auto magenta = [](const uint8_t* c) { return c[0] > 100 && c[2] > 100 && c[1] < 60; };
+    auto yellow = [](const uint8_t* c) { return c[0] > 150 && c[1] > 150 && c[2] < 80; };
+    std::printf("particles_left %d\n", CountPixels(p, left, magenta));
+    std::printf("particles_right %d\n", CountPixels(p, right, magenta));
+    std::printf("text_right %d\n", CountPixels(p, right, yellow));
+    std::printf("text_left %d\n", CountPixels(p, left, yellow));
+    auto px = p.session.renderer().ReadPixels();
+    return GlRenderer::WritePng(png, w, h, px) ? 0 : 1;
+}
+
+int TransparentOrder() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    GameObject* cam = p.MakeCamera();
+    auto quad = [&](const char* name, float z, Color c) {
+        GameObject* go = p.engine.world().CreateObject(name);
+        go->transform()->SetPosition({0, 0, z});
+        go->transform()->SetLocalScale({3, 3, 1});
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::CreateQuad();
+        auto m = std::make_shared<Material>("Unlit/Transparent", name);
+        m->SetColor(c);
+        m->renderQueue = Material::TransparentQueue;
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    };
+    quad("Near Blue", 0, Color(0, 0, 1, 0.5f));
+    quad("Far Red", 2, Color(1, 0, 0, 0.5f));
+    p.Frame();
+    p.PrintPixel("centre", cam->GetComponent<Camera>()->WorldToScreenPoint({0, 0, 0}).xy());
+    return 0;
+}
+
+int SafeArea() {
+    Probe p;
+    if (!p.Open(false, 100)) return 2;
+    Rect a = Screen::safeArea();
+    std::printf("screen %d %d\n", Screen::width(), Screen::height());
+    std::printf("safe %d %d %d %d\n", static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.width),
+                static_cast<int>(a.height));
+    return 0;
+}
+
+int InspectorToggle() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    p.MakeCamera();
+    p.MakeBox("Box", {0, 0, 0}, Color(0.9f, 0.1f, 0.1f, 1));
+    p.Frame();
+    auto before = p.session.renderer().ReadPixels();
+    p.session.window().SwapBuffers();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F1;
+    e.key.windowID = SDL_GetWindowID(p.session.window().handle());
+    SDL_PushEvent(&e);
+    for (int i = 0; i < 3; ++i) {
+        p.Frame();
+        if (i < 2) p.session.window().SwapBuffers();
+    }
+    auto after = p.session.renderer().ReadPixels();
+    size_t changed = 0;
+    for (size_t i = 0; i + 3 < after.size(); i += 4)
+        if (std::abs(int(after[i]) - int(before[i])) + std::abs(int(after[i + 1]) - int(before[i + 1])) > 30) ++changed;
+    std::printf("changed_percent %d\n", static_cast<int>(changed * 100 / (after.size() / 4)));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    int rc;
+    if (mode == "shot" && argc > 2) rc = Shot(argv[2]);
+    else if (mode == "texture") rc = TextureChange();
+    else if (mode == "gui") rc = GuiPassProbe();
+    else if (mode == "inspector") rc = InspectorToggle();
+    else if (mode == "safearea") rc = SafeArea();
+    else if (mode == "transparent") rc = TransparentOrder();
+    else if (mode == "effects" && argc > 2) rc = Effects(argv[2]);
+    else if (mode == "button") rc = ButtonPress();
+    else if (mode == "sound") rc = Sound(!(argc > 2 && std::string(argv[2]) == "--nosound"));
+    else {
+        std::fprintf(stderr, "usage: window_probe shot PNG | texture | button | gui | inspector | safearea | transparent | effects PNG | sound [--nosound]\n");
+        return 2;
+    }
+    std::fflush(stdout);
+    return rc;
+}
