@@ -109,6 +109,8 @@ constexpr unsigned PhaseMaskOf() {
 }
 
 void ReportCallbackError(Component* c, const char* hook, const char* what);
+// True when the component's class is `type` or derives from it.
+bool ComponentIsA(const Component* c, const ComponentType& type);
 
 // The Update and LateUpdate passes run class by class, each class through a loop made for it, so the calls are
 // direct rather than virtual. A list grown during its own pass is re-read by index; the new entries wait.
@@ -151,6 +153,7 @@ const PassRunner* PassRunnerOf() {
 #define LIP_COMPONENT(Class, Base)                                                   \
 public:                                                                             \
     using BaseType = Base;                                                          \
+    using SelfType = Class;                                                         \
     static const ::lip::ComponentType& StaticType();                                \
     const ::lip::ComponentType& Type() const override { return StaticType(); }      \
                                                                                     \

@@ -31,6 +31,8 @@ bool ComponentType::IsA(const ComponentType& other) const {
     return false;
 }
 
+bool ComponentIsA(const Component* c, const ComponentType& type) { return c->Type().IsA(type); }
+
 namespace {
 std::map<std::string, const ComponentType*, std::less<>>& Types() {
     static std::map<std::string, const ComponentType*, std::less<>> types;

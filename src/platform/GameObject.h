@@ -14,6 +14,20 @@ namespace lip {
 class Scene;
 class World;
 
+// Component lookups run every frame, so classes with their own description are matched through it (a short walk
+// of base pointers); only other types, such as mixed-in interfaces, pay for a dynamic_cast.
+template <class T>
+T* CastComponent(Component* c) {
+    if constexpr (requires { typename T::SelfType; }) {
+        if constexpr (std::is_same_v<typename T::SelfType, T>)
+            return ComponentIsA(c, T::StaticType()) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 class GameObject final : public Object {
 public:
     std::string name;
@@ -46,7 +60,7 @@ public:
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->IsDestroyPending())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = CastComponent<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -54,7 +68,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->IsDestroyPending())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = CastComponent<T>(c.get())) out.push_back(t);
         return out;
     }
     // Searches this object, then its descendants depth first. Inactive objects only with includeInactive.
