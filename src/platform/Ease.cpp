@@ -1,4 +1,5 @@
 #include "platform/Ease.h"
+#include "platform/StringUtil.h"
 
 #include <cctype>
 #include <tweeny/easing.h>
@@ -31,13 +32,6 @@ constexpr Curve kCurves[] = {
 constexpr size_t kCount = std::size(kCurves);
 static_assert(kCount == std::size(EnumNames<EaseType>::names), "one curve per ease name");
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 }  // namespace
 
 float Ease::Evaluate(EaseType type, float t) {
@@ -51,7 +45,7 @@ float Ease::Evaluate(EaseType type, float t) {
 std::optional<EaseType> Ease::Parse(std::string_view name) {
     const auto& names = EnumNames<EaseType>::names;
     for (size_t i = 0; i < std::size(names); ++i)
-        if (SameIgnoringCase(names[i], name)) return static_cast<EaseType>(i);
+        if (EqualsIgnoreCase(names[i], name)) return static_cast<EaseType>(i);
     return std::nullopt;
 }
 

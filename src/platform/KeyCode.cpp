@@ -1,4 +1,5 @@
 #include "platform/KeyCode.h"
+#include "platform/StringUtil.h"
 
 #include <array>
 #include <cctype>
@@ -31,13 +32,6 @@ constexpr Alias kAliases[] = {
     {"mouse 0", KeyCode::Mouse0},       {"mouse 1", KeyCode::Mouse1},      {"mouse 2", KeyCode::Mouse2},
 };
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 }  // namespace
 

@@ -1,0 +1,17 @@
+#pragma once
+// Small text helpers shared by the name lookups (ease names, key names).
+#include <cctype>
+#include <string_view>
+
+namespace lip {
+
+// ASCII comparison that ignores letter case.
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace lip
