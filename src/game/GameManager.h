@@ -9,6 +9,7 @@
 #include "rewards/LevelCompleted.h"
 #include "runner/Player.h"
 #include "game/Set.h"
+#include "painting/Kroma_PaintBetween.h"
 #include "platform/Camera.h"
 #include "platform/Component.h"
 #include "platform/ComponentType.h"
@@ -48,6 +49,8 @@ public:
     Ref<GameObject> handIcon;
     std::vector<Ref<GameObject>> effectObstacleHit;
     std::vector<Ref<GameObject>> effectDecorateHit;
+    // Paints for the painting finish; the character sets its colour.
+    Ref<Kroma_PaintBetween> brush;
 
     void Awake() override;
     void Start() override;
@@ -103,6 +106,7 @@ public:
             .Field("handIcon", &G::handIcon)
             .Field("effectObstacleHit", &G::effectObstacleHit)
             .Field("effectDecorateHit", &G::effectDecorateHit)
+            .Field("brush", &G::brush)
             .Method("TapToPlay", &G::TapToPlay)
             .Method("ButtonPausePage", &G::ButtonPausePage)
             .Method("ButtonResumePage", &G::ButtonResumePage)

@@ -118,6 +118,14 @@ public:
                                  [method](Component* c, int v) { (static_cast<C*>(c)->*method)(v); }});
         return *this;
     }
+    // A switch: the call's argument counts as true when it is not 0.
+    template <class Owner>
+    Fields& Method(const char* name, void (Owner::*method)(bool)) {
+        static_assert(std::is_base_of_v<Owner, C>);
+        type_.methods.push_back({name, [method](Component* c) { (static_cast<C*>(c)->*method)(false); },
+                                 [method](Component* c, int v) { (static_cast<C*>(c)->*method)(v != 0); }});
+        return *this;
+    }
 
 private:
     ComponentType& type_;

@@ -1,0 +1,7 @@
+#include "runner/PlayerFeatureScriptable.h"
+
+namespace lip {
+
+LIP_REGISTER_COMPONENT(PlayerFeatureScriptable)
+
+}  // namespace lip
