@@ -9,9 +9,19 @@ namespace lip {
 class Set : public Component {
     LIP_COMPONENT(Set, Component)
 public:
+    Ref<Transform> startPoint;
     Ref<Transform> endPoint;
+    // How far behind the character the piece may fall before it is moved ahead. Scenes set it to about a piece's
+    // length; the default keeps a piece in place while the character is still on a piece of ordinary length.
+    float maxDistanceForPlayer = 30.0f;
 
-    static void Describe(Fields<Set>& f) { f.Field("endPoint", &Set::endPoint); }
+    void Update() override;
+
+    static void Describe(Fields<Set>& f) {
+        f.Field("startPoint", &Set::startPoint)
+            .Field("endPoint", &Set::endPoint)
+            .Field("maxDistanceForPlayer", &Set::maxDistanceForPlayer);
+    }
 };
 
 }  // namespace lip

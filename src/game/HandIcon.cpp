@@ -1,0 +1,39 @@
+#include "game/HandIcon.h"
+
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Transform.h"
+
+namespace lip {
+
+LIP_REGISTER_COMPONENT(HandIcon)
+
+namespace {
+// Under a root canvas a widget's world position is its screen position in pixels, once the canvas sits over
+// the screen as it is now.
+Transform* ScreenPlaced(RectTransform* r) {
+    if (Canvas* c = r->canvas()) c->SyncToScreen();
+    return r->transform();
+}
+}  // namespace
+
+void HandIcon::Start() {
+    if (rect) yPos = ScreenPlaced(rect.Get())->position().y;
+    Time::SetTimeScale(0);
+}
+
+void HandIcon::Update() {
+    if (!Input::GetMouseButton(0)) return;
+    // Without an animator the hint still has to give way at the first press, or the game would stay held.
+    if (!anim || anim->enabled()) {
+        Time::SetTimeScale(1);
+        if (rectArrow) rectArrow->gameObject()->SetActive(false);
+        if (anim) anim->SetEnabled(false);
+        gameObject()->SetActive(false);
+    }
+    if (rect) ScreenPlaced(rect.Get())->SetPosition({Input::mousePosition().x, yPos, 0});
+}
+
+}  // namespace lip

@@ -1,0 +1,24 @@
+#include "game/SplashScreen.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+namespace lip {
+
+LIP_REGISTER_COMPONENT(SplashScreen)
+
+void SplashScreen::Update() {
+    if (fillBar) {
+        fillBar->SetFillAmount(fillBar->fillAmount() + Random::Range(0.005f, 0.02f));
+        if (fillBar->fillAmount() < 1.0f) return;
+    } else {
+        // A start scene without its bar must still lead into the game.
+        Log::Warning("SplashScreen: no fillBar set; loading \"" + std::string(kNextScene) + "\" at once");
+    }
+    SceneManager::LoadScene(kNextScene);
+    gameObject()->SetActive(false);
+}
+
+}  // namespace lip

@@ -1,0 +1,21 @@
+#pragma once
+// The start scene's loading bar: it fills by a random step each frame, then the level scene loads.
+#include "platform/Component.h"
+#include "platform/ComponentType.h"
+#include "platform/Image.h"
+
+namespace lip {
+
+class SplashScreen : public Component {
+    LIP_COMPONENT(SplashScreen, Component)
+public:
+    static constexpr const char* kNextScene = "Game";
+
+    Ref<Image> fillBar;
+
+    void Update() override;
+
+    static void Describe(Fields<SplashScreen>& f) { f.Field("fillBar", &SplashScreen::fillBar); }
+};
+
+}  // namespace lip
