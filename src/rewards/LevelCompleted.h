@@ -1,13 +1,79 @@
 #pragma once
-// The level-complete page. The end sequence only shows its object; the page's payout and needle build on this
-// class and call GameManager::LevelCompletedEnd when they are done.
+// The level-complete page: the saved coins, the level's money, a claim that multiplies the money by the zone under
+// a swinging needle for a rewarded video, and a no-thanks button that appears after 3 s. The money itself was
+// credited by the end sequence; a claim pays only the bonus on top, once.
+#include <string>
+#include <vector>
+
+#include "platform/Animator.h"
+#include "platform/Camera.h"
 #include "platform/Component.h"
 #include "platform/ComponentType.h"
+#include "platform/GameObject.h"
+#include "platform/RectTransform.h"
+#include "platform/Text.h"
 
 namespace lip {
 
+class CurrencyAnimation;
+
 class LevelCompleted : public Component {
     LIP_COMPONENT(LevelCompleted, Component)
+public:
+    static constexpr float kNoThanksDelay = 3.0f;
+    static constexpr float kContinueDelay = 1.24f;
+
+    Ref<Text> textCoins;
+    Ref<Text> textGetMoney;
+    Ref<RectTransform> needle;
+    Ref<Animator> needleAnimator;
+    std::vector<Ref<RectTransform>> xPoints;
+    int currentMoney = 0;
+    Ref<GameObject> buttonGet;
+    Ref<GameObject> buttonClaim;
+    Ref<CurrencyAnimation> currencyAnimFinish;
+    Ref<Camera> cam;
+    Ref<GameObject> atPoint;
+
+    void Start() override;
+
+    void ButtonClaim();
+    void ButtonGetOnly();
+    void UpdateCurrency();
+    void Claim2X(int money);
+
+    // The reward callback of a claim; ignored unless a claim is waiting.
+    void CallBackVideo();
+    int GetClaimPoint();
+    const std::string& rewardType() const { return rewardType_; }
+
+    static void Describe(Fields<LevelCompleted>& f) {
+        using L = LevelCompleted;
+        f.Field("textCoins", &L::textCoins)
+            .Field("textGetMoney", &L::textGetMoney)
+            .Field("needle", &L::needle)
+            .Field("needleAnimator", &L::needleAnimator)
+            .Field("xPoints", &L::xPoints)
+            .Field("currentMoney", &L::currentMoney)
+            .Field("buttonGet", &L::buttonGet)
+            .Field("buttonClaim", &L::buttonClaim)
+            .Field("currencyAnimFinish", &L::currencyAnimFinish)
+            .Field("cam", &L::cam)
+            .Field("atPoint", &L::atPoint)
+            .Method("ButtonClaim", &L::ButtonClaim)
+            .Method("ButtonGetOnly", &L::ButtonGetOnly)
+            .Method("UpdateCurrency", &L::UpdateCurrency)
+            .Method("EnableNoThanks", &L::EnableNoThanks)
+            .Method("DisableAndContinue", &L::DisableAndContinue)
+            .Method("Nothing", &L::Nothing);
+    }
+
+private:
+    void EnableNoThanks();
+    void DisableAndContinue();
+    void Nothing() {}
+
+    std::string rewardType_;
 };
 
 }  // namespace lip
