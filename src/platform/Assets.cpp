@@ -1,5 +1,7 @@
 #include "platform/Assets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -229,13 +231,40 @@ std::shared_ptr<AudioClip> Assets::LoadAudio(const std::string& fileOrName) {
     });
 }
 
+namespace {
+// Round pictures drawn at load time, so UI has coins and dots without image files. The edge is smoothed over
+// one pixel; "Coin" is a gold disc with a darker rim and a light inner ring.
+std::shared_ptr<Texture2D> RoundTexture(bool coin) {
+    constexpr int n = 64;
+    auto t = std::make_shared<Texture2D>(n, n);
+    const float c = (n - 1) * 0.5f, r = n * 0.5f - 0.5f;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            float d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c));
+            float alpha = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+            Color col = Color::White();
+            if (coin) {
+                const Color gold{1.0f, 0.78f, 0.16f, 1}, rim{0.8f, 0.5f, 0.05f, 1}, shine{1.0f, 0.93f, 0.55f, 1};
+                col = d > r - 5 ? rim : (std::fabs(d - r * 0.62f) < 2.0f ? shine : gold);
+            }
+            col.a = alpha;
+            t->SetPixel(x, y, col);
+        }
+    }
+    t->Apply();
+    return t;
+}
+}  // namespace
+
 std::shared_ptr<Texture2D> Assets::LoadTexture(const std::string& name) {
     return Cached(TheCache().textures, name, [&]() -> std::shared_ptr<Texture2D> {
         std::shared_ptr<Texture2D> t;
         if (name == "White") t = Texture2D::CreateSolid(4, 4, Color::White());
         else if (name == "Black") t = Texture2D::CreateSolid(4, 4, Color::Black());
+        else if (name == "Circle") t = RoundTexture(false);
+        else if (name == "Coin") t = RoundTexture(true);
         if (!t) {
-            Log::Error("texture \"" + name + "\" not found (only the built-in \"White\" and \"Black\" so far)");
+            Log::Error("texture \"" + name + "\" not found (the built-in ones are \"White\", \"Black\", \"Circle\" and \"Coin\")");
             return nullptr;
         }
         t->name = name;

@@ -1,7 +1,7 @@
 #pragma once
 // Shared resources loaded by name from the asset folder and cached: materials (assets/materials/<name>.json),
 // meshes (the built-in "Cube", "Sphere", "Quad", "Plane" and the ProceduralMesh names, or assets/meshes/<name>.json), sounds
-// (assets/sounds/<name>.wav) and textures (the built-in "White" and "Black"). Fields holding one of these are
+// (assets/sounds/<name>.wav) and textures (the built-in "White", "Black", "Circle" and "Coin"). Fields holding one of these are
 // written in scene files as the asset's name. A missing or broken asset logs an error and reads as null.
 #include <filesystem>
 #include <memory>

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "platform/Assets.h"
 #include "platform/Log.h"
+#include "platform/Texture2D.h"
 
 namespace lip {
 namespace {
@@ -27,6 +29,21 @@ TEST(Sprite, CreateChecksRectAgainstTexture) {
     EXPECT_EQ(log.Count(LogLevel::Error, "does not fit texture 'icons'"), 5);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "pixelsPerUnit"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no texture"));
+}
+
+// The drawn-at-load round pictures: clear corners, solid middle, a soft edge.
+TEST(SpriteTest, BuiltInRoundPicturesAreDiscs) {
+    for (const char* name : {"Circle", "Coin"}) {
+        auto s = Assets::LoadSprite(name);
+        ASSERT_NE(s, nullptr) << name;
+        Texture2D* t = s->texture.get();
+        EXPECT_EQ(t->GetPixel(0, 0).a, 0.0f) << name;
+        EXPECT_EQ(t->GetPixel(32, 32).a, 1.0f) << name;
+        float edge = t->GetPixel(32, 0).a;
+        EXPECT_GT(edge, 0.0f) << name;
+        EXPECT_LE(edge, 1.0f) << name;
+    }
+    EXPECT_GT(Assets::LoadSprite("Coin")->texture->GetPixel(32, 32).r, Assets::LoadSprite("Coin")->texture->GetPixel(32, 32).b);
 }
 
 }  // namespace
