@@ -46,7 +46,7 @@ public:
 
     static void Describe(Fields<Image>& f) {
         f.Field("sprite", &Image::sprite)
-            .Field("type", &Image::type)
+            .Field("imageType", &Image::type)  // "type" names the component class in scene files
             .Field("fillMethod", &Image::fillMethod)
             .Field("fillOrigin", &Image::fillOrigin)
             .Field("fillClockwise", &Image::fillClockwise)

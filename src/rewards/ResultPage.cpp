@@ -60,6 +60,10 @@ void ResultPage::ButtonClaim(int val) {
     if (currencyAnimation && from) currencyAnimation->StartAnimation(money_ * val, from, false);
 }
 
+void ResultPage::ButtonClose() {
+    if (claimType_.empty()) gameObject()->SetActive(false);
+}
+
 void ResultPage::FinishedCurrencyAnimationByDelay() { Invoke("FinishedCurrencyAnimation", 1.0f); }
 
 void ResultPage::FinishedCurrencyAnimation() {

@@ -39,6 +39,8 @@ public:
     void Open();
     void SetGiftAmount(float percentageValue, int moneyValue);
     void ButtonClaim(int val);
+    // Leaves without claiming; a claim already flying still lands and closes the page itself.
+    void ButtonClose();
     void FinishedCurrencyAnimationByDelay();
     void UpdateCurrencyTextAs(const std::string& val);
 
@@ -61,6 +63,7 @@ public:
             .Field("textBonusMoney", &R::textBonusMoney)
             .Method("Open", &R::Open)
             .Method("ButtonClaim", &R::ButtonClaim)
+            .Method("ButtonClose", &R::ButtonClose)
             .Method("FinishedCurrencyAnimationByDelay", &R::FinishedCurrencyAnimationByDelay)
             .Method("FinishedCurrencyAnimation", &R::FinishedCurrencyAnimation);
     }

@@ -284,4 +284,31 @@ TEST_F(ResultPageTest, ClaimBelowAFullBarReloadsTheScene) {
     EXPECT_EQ(h.world().activeScene().name, "Game");
 }
 
+// The shipped page: the needle swings across the five zones, and the multiple it reads is where it stopped.
+TEST_F(RewardsTest, ShippedPageReadsTheZoneUnderItsSwingingNeedle) {
+    ASSERT_TRUE(h.LoadSceneText(R"({"name": "Pages", "objects": [
+      {"id": 1, "name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}],
+       "children": [{"id": 2, "template": "LevelCompletePage"}]}]})"));
+    auto* page = h.world().FindObjectOfType<LevelCompleted>(true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->xPoints.size(), 5u);
+    for (const auto& p : page->xPoints)
+        EXPECT_EQ(p->transform()->localPosition().x, p->anchoredPosition().x) << p->gameObject()->name;
+    page->gameObject()->SetActive(true);
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < 100; ++i) {
+        h.Step();
+        float x = page->needle->transform()->localPosition().x;
+        lo = std::min(lo, x), hi = std::max(hi, x);
+    }
+    EXPECT_LT(lo, -336.0f);
+    EXPECT_GT(hi, 336.0f);
+    // The swing is a 1.6 s loop from -400: a quarter in, it crosses the middle zone.
+    h.StepSeconds(1.6 - std::fmod(h.engine().clock().time(), 1.6) + 0.4);
+    EXPECT_EQ(page->GetClaimPoint(), 5);
+    float stopped = page->needle->transform()->localPosition().x;
+    h.StepSeconds(0.3);
+    EXPECT_EQ(page->needle->transform()->localPosition().x, stopped);
+}
+
 }  // namespace

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Writes the reward page templates: assets/templates/LevelCompletePage.json and ResultPage.json.
+
+Both are laid out for the 1080 x 1920 reference canvas and are self-contained: their buttons call the page on
+their own root, and their coin batches fly to the page's own coin counter. Run from anywhere:
+    python3 tools/make_pages.py
+"""
+import json
+import os
+
+ROOT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "templates")
+
+
+class Ids:
+    def __init__(self):
+        self.next = 100
+
+    def new(self):
+        self.next += 1
+        return self.next
+
+
+def rt(amin=(0.5, 0.5), amax=None, size=(0, 0), pos=(0, 0)):
+    amax = amax or amin
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax),
+            "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def text(s, size, color="#FFFFFFFF", align=None):
+    t = {"type": "Text", "text": s, "fontSize": size, "color": color}
+    if align:
+        t["alignment"] = align
+    return t
+
+
+def img(color="#FFFFFFFF", sprite=None, **fields):
+    i = {"type": "Image", "color": color}
+    if sprite:
+        i["sprite"] = sprite
+    i.update(fields)
+    return i
+
+
+def button(root, method, argument=None):
+    call = {"target": root, "method": method}
+    if argument is not None:
+        call["argument"] = argument
+    return {"type": "Button", "onClick": [call]}
+
+
+def obj(ids, name, comps, children=None, active=True, id_=None):
+    o = {"id": id_ or ids.new(), "name": name, "components": comps}
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def coin_counter(ids, icon_id, text_id):
+    return [obj(ids, "CoinIcon", [rt((1, 1), (1, 1), (90, 90), (-330, -120)), img(sprite="Coin")], id_=icon_id),
+            obj(ids, "TextCoins", [rt((1, 1), (1, 1), (220, 90), (-160, -120)), text("0", 52, align="MiddleLeft")],
+                id_=text_id)]
+
+
+def coin_batch(ids, name, count, batch_id, target_id):
+    coins, coin_ids = [], []
+    for i in range(count):
+        cid = ids.new()
+        coin_ids.append(cid)
+        coins.append(obj(ids, "Coin%d" % i, [rt(size=(80, 80)), img(sprite="Coin")], active=False, id_=cid))
+    return obj(ids, name, [rt((0, 0), (1, 1)),
+                           {"type": "CurrencyAnimation", "listOfCurrencyImage": coin_ids, "pointToGo": target_id}],
+               coins, active=False, id_=batch_id)
+
+
+def level_complete_page():
+    ids, root = Ids(), 1
+    # Five zones of three kinds; each zone has a marker at its centre, a sibling of the needle.
+    zones = [("Point2", -336, "#3DBB5CFF", "x2"), ("Point3", -168, "#3D8CEFFF", "x3"), ("Point5", 0, "#FF4F9AFF", "x5"),
+             ("Point3", 168, "#3D8CEFFF", "x3"), ("Point2", 336, "#3DBB5CFF", "x2")]
+    bar_children, markers = [], []
+    for name, x, color, label in zones:
+        bar_children.append(obj(ids, "Zone" + label, [rt(size=(164, 110), pos=(x, 0)), img(color)],
+                                [obj(ids, "Label", [rt((0, 0), (1, 1)), text(label, 44)])]))
+        mid = ids.new()
+        markers.append(mid)
+        bar_children.append(obj(ids, name, [rt(size=(2, 2), pos=(x, 0))], id_=mid))
+    swing = {"type": "Animator", "controller": {
+        "defaultState": "Swing",
+        "states": [{"name": "Swing", "clip": {"loop": True, "length": 1.6, "curves": [
+            {"property": "anchoredPosition", "keys": [[0, -400, 0], [0.8, 400, 0], [1.6, -400, 0]]}]}}],
+        "transitions": []}}
+    bar_children.append(obj(ids, "Needle", [rt(size=(18, 170), pos=(-400, 0)), img("#FFFFFFFF"), swing],
+                            [obj(ids, "Tip", [rt(size=(44, 44), pos=(0, 100)), img(sprite="Circle")])], id_=13))
+    children = [
+        obj(ids, "Title", [rt(size=(1000, 140), pos=(0, 600)), text("LEVEL COMPLETE!", 88, "#FFE066FF")]),
+        obj(ids, "EarnedLabel", [rt(size=(800, 80), pos=(0, 420)), text("YOU EARNED", 48, "#FFFFFFCC")]),
+        obj(ids, "EarnedIcon", [rt(size=(110, 110), pos=(-150, 300)), img(sprite="Coin")]),
+        obj(ids, "TextGetMoney", [rt(size=(400, 130), pos=(60, 300)), text("0", 104, align="MiddleLeft")], id_=12),
+        obj(ids, "Bar", [rt(size=(840, 110), pos=(0, 80)), img("#00000080")], bar_children),
+        obj(ids, "ButtonClaim", [rt(size=(640, 160), pos=(0, -220)), img("#FFC629FF"), button(root, "ButtonClaim")],
+            [obj(ids, "Label", [rt((0, 0), (1, 1)), text("CLAIM  (watch ad)", 54, "#3A2300FF")])], id_=14),
+        obj(ids, "ButtonGet", [rt(size=(420, 110), pos=(0, -430)), img("#FFFFFF00"), button(root, "ButtonGetOnly")],
+            [obj(ids, "Label", [rt((0, 0), (1, 1)), text("No, thanks", 46, "#FFFFFFCC")])], id_=15),
+        *coin_counter(ids, 10, 11),
+        obj(ids, "AtPoint", [rt(size=(10, 10), pos=(0, 300))], id_=17),
+        coin_batch(ids, "BonusCoins", 10, 16, 10),
+    ]
+    page = {"id": root, "name": "LevelCompleted", "active": False,
+            "components": [rt((0, 0), (1, 1)), img("#1A0A24E6"),
+                           {"type": "LevelCompleted", "textCoins": 11, "textGetMoney": 12, "needle": 13,
+                            "needleAnimator": 13, "xPoints": markers, "buttonGet": 15, "buttonClaim": 14,
+                            "currencyAnimFinish": 16, "atPoint": 17}],
+            "children": children}
+    return {"name": "LevelCompletePage", "objects": [page]}
+
+
+def result_page():
+    ids, root = Ids(), 1
+
+    def claim(name, idn, label, amount_id, argument, y, color):
+        return obj(ids, name, [rt(size=(560, 150), pos=(0, y)), img(color), button(root, "ButtonClaim", argument)],
+                   [obj(ids, "Label", [rt((0, 0), (1, 1)), text(label, 46, "#3A2300FF", align="MiddleLeft")]),
+                    obj(ids, "Icon", [rt(size=(70, 70), pos=(110, 0)), img(sprite="Coin")]),
+                    obj(ids, "Amount", [rt(size=(160, 80), pos=(215, 0)), text("0", 52, "#3A2300FF", align="MiddleLeft")],
+                        id_=amount_id)], id_=idn)
+
+    children = [
+        obj(ids, "Title", [rt(size=(1000, 140), pos=(0, 560)), text("GIFT", 96, "#FFE066FF")]),
+        obj(ids, "Hint", [rt(size=(900, 80), pos=(0, 440)), text("Fill the bar to open your gift", 42, "#FFFFFFCC")]),
+        obj(ids, "Bar", [rt(size=(800, 80), pos=(0, 280)), img("#00000099")], [
+            obj(ids, "Fill", [rt((0, 0), (1, 1)), img("#FF4F9AFF", imageType="Filled", fillMethod="Horizontal",
+                                                      fillOrigin=0, fillAmount=0)], id_=12),
+            obj(ids, "Percent", [rt((0, 0), (1, 1)), text("0%", 48)], id_=13)]),
+        claim("Claim1X", 14, "   CLAIM", 15, 1, 20, "#FFFFFFFF"),
+        claim("Claim2X", 16, "   CLAIM x2", 17, 2, -170, "#FFC629FF"),
+        obj(ids, "ButtonClose", [rt(size=(360, 100), pos=(0, -380)), img("#FFFFFF00"), button(root, "ButtonClose")],
+            [obj(ids, "Label", [rt((0, 0), (1, 1)), text("Later", 44, "#FFFFFFCC")])]),
+        *coin_counter(ids, 10, 11),
+        coin_batch(ids, "GiftCoins", 8, 18, 10),
+    ]
+    page = {"id": root, "name": "ResultPage", "active": False,
+            "components": [rt((0, 0), (1, 1)), img("#1A0A24E6"),
+                           {"type": "ResultPage", "currencyAnimation": 18, "claim1XStartPoint": 14,
+                            "claim2XStartPoint": 16, "giftbar": 12, "textBarPercentage": 13, "textCoins": 11,
+                            "textDefaultMoney": 15, "textBonusMoney": 17}],
+            "children": children}
+    return {"name": "ResultPage", "objects": [page]}
+
+
+def main():
+    for name, doc in (("LevelCompletePage", level_complete_page()), ("ResultPage", result_page())):
+        with open(os.path.join(ROOT_DIR, name + ".json"), "w") as f:
+            json.dump(doc, f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
