@@ -14,6 +14,8 @@
 #include "platform/InputScript.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/ServiceAddresses.h"
+#include "platform/SimulatedAdNetwork.h"
 #include "platform/SceneLibrary.h"
 #include "platform/SettingsStore.h"
 #include "platform/StateDump.h"
@@ -99,6 +101,16 @@ int RunApp(const RunOptions& options) {
     auto store = SettingsStore::OpenFile(userDir / "settings.db");
     Engine engine;
     engine.UseSettingsStore(store.get());
+    if (!options.settingsUrl.empty()) ServiceAddresses::SetSettingsBase(options.settingsUrl);
+    // The ad network joins the engine before the window's GUI pass so that its overlay draws while the pass is
+    // open, over everything the components drew. Headless, nobody clicks: ads close when their countdown ends.
+    if (auto* ads = dynamic_cast<SimulatedAdNetwork*>(&AdNetwork::Agent())) {
+        AdNetworkSettings settings = ads->settings();
+        if (!options.adSettings.empty()) SimulatedAdNetwork::ParseSettings(options.adSettings, settings, nullptr);
+        settings.autoClose = options.headless;
+        ads->Configure(settings);
+        engine.AddSystem(ads);
+    }
     // The window comes first so the screen size is right when the start scene lays out its UI.
     std::optional<WindowSession> window;
     if (!options.headless) {

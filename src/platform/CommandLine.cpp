@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "platform/Application.h"
+#include "platform/SimulatedAdNetwork.h"
+
 namespace lip {
 
 namespace {
@@ -28,6 +31,8 @@ std::string UsageText() {
            "  --nosound           no sound device; sounds play silently\n"
            "  --screenshot PATH   write frame N (--frames N, default 1) as a PNG to PATH and exit\n"
            "  --safe-area N       simulate a notch: N pixels off the top of the safe area\n"
+           "  --ads fill=F,latency=S  the simulated ad network: chance 0..1 that a load finds an ad, seconds a load takes\n"
+           "  --settings-url URL  base address of the game-settings service (docs/settings-service.md)\n"
            "  --help, --version\n";
 }
 
@@ -69,6 +74,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(v) || !ParseNumber(v, r.options.safeAreaInset) || r.options.safeAreaInset < 0 ||
                 r.options.safeAreaInset > 4096)
                 return fail("--safe-area needs an inset in pixels from 0 to 4096");
+        } else if (a == "--ads") {
+            std::string why;
+            AdNetworkSettings ads;
+            if (!value(r.options.adSettings)) return fail("--ads needs fill=F,latency=S");
+            if (!SimulatedAdNetwork::ParseSettings(r.options.adSettings, ads, &why)) return fail("--ads: " + why);
+        } else if (a == "--settings-url") {
+            if (!value(r.options.settingsUrl)) return fail("--settings-url needs a URL");
+            if (std::string why = Application::CheckUrl(r.options.settingsUrl); !why.empty())
+                return fail("--settings-url: " + why);
         } else if (a == "--frames") {
             if (!value(v) || !ParseNumber(v, r.options.frames) || r.options.frames < 0)
                 return fail("--frames needs a whole number of frames, 0 or more");

@@ -26,6 +26,9 @@ struct RunOptions {
     bool noSound = false;        // --nosound: the silent mixer even in a window
     std::string screenshotPath;  // --screenshot PATH: a PNG of the last frame (--frames N), then exit
     int safeAreaInset = 0;       // --safe-area N: pixels a simulated notch takes off the top
+    // Services.
+    std::string adSettings;   // --ads fill=F,latency=S: the simulated ad network's fill rate and load latency
+    std::string settingsUrl;  // --settings-url URL: the game-settings service's base address
 };
 
 struct ParseResult {

@@ -1,18 +1,50 @@
 #pragma once
-// The settings in force for the services layer and the notification raised after each fetch. The fetch itself
-// (the scene component that asks the settings service) builds on these statics.
+// Fetches the services settings once when it starts: the scene's defaults are in force at once, the service's row
+// replaces them when it answers, and the listeners hear "Success" or the transport's error text. Offline the
+// defaults stay, and the listeners act on them.
 #include <memory>
+#include <string>
 
+#include "platform/Component.h"
+#include "platform/ComponentType.h"
 #include "services/GameSettingsFetch.h"
+#include "services/VexoBasicGameSettings.h"
 #include "services/VexoBasicGameSettingsData.h"
 
 namespace lip {
 
-class VexoSettings {
+class VexoSettings : public Component {
+    LIP_COMPONENT(VexoSettings, Component)
 public:
     // Starts as an empty record; replaced by the scene's defaults or the fetched row.
     static std::shared_ptr<VexoBasicGameSettingsData> basicSettings;
     static GameSettingsFetch GameSettingsFetchNotifies;
+
+    std::string gameSettingsLink;  // the build's service address unless the scene or --settings-url says otherwise
+    std::string gameSettingsFileName = "getgamesettings.php";
+    std::string tableName = "basicsettings";
+    VexoBasicGameSettings basicGameSettings;
+    std::string jsonPrefix;  // opens an object up to its "basicSettings" member's colon
+
+    VexoSettings();
+    void Start() override;
+    void FetchGameData(const std::string& packageName);
+
+    // The answer path: prefix + answer + "}", every bracket removed, parsed into `into`. False with the parser's
+    // message; `into` is then unchanged.
+    static bool ParseAnswer(const std::string& jsonPrefix, const std::string& answer, VexoBasicGameSettings& into,
+                            std::string* error);
+
+    static void Describe(Fields<VexoSettings>& f) {
+        f.Field("gameSettingsLink", &VexoSettings::gameSettingsLink)
+            .Field("gameSettingsFileName", &VexoSettings::gameSettingsFileName)
+            .Field("tableName", &VexoSettings::tableName)
+            .Field("basicGameSettings", &VexoSettings::basicGameSettings)
+            .Field("jsonPrefix", &VexoSettings::jsonPrefix);
+    }
+
+private:
+    Routine Fetch(std::string packageName);
 };
 
 }  // namespace lip
