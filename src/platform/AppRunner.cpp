@@ -46,7 +46,7 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
 }
 }  // namespace
 
-int RunApp(const RunOptions& options) {
+int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     if (options.help) {
         std::cout << UsageText();
         return 0;
@@ -122,6 +122,7 @@ int RunApp(const RunOptions& options) {
     }
     if (options.seed) Random::InitState(*options.seed);
     if (script) engine.beforeInput = [&](int64_t frame) { script->Apply(frame, engine.input()); };
+    if (onEngineReady) onEngineReady(engine);
 
     bool loaded = false;
     if (!options.sceneFile.empty()) loaded = engine.LoadSceneFileNow(options.sceneFile);

@@ -33,6 +33,7 @@ std::string UsageText() {
            "  --safe-area N       simulate a notch: N pixels off the top of the safe area\n"
            "  --ads fill=F,latency=S  the simulated ad network: chance 0..1 that a load finds an ad, seconds a load takes\n"
            "  --settings-url URL  base address of the game-settings service (docs/settings-service.md)\n"
+           "  --autoplay          the game plays itself, level after level (soak tests, demos)\n"
            "  --help, --version\n";
 }
 
@@ -58,6 +59,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--fullscreen") r.options.fullscreen = true;
         else if (a == "--windowed") r.options.fullscreen = false;
         else if (a == "--nosound") r.options.noSound = true;
+        else if (a == "--autoplay") r.options.autoplay = true;
         else if (a == "--scene") {
             if (!value(r.options.scene)) return fail("--scene needs a scene name");
         } else if (a == "--scene-file") {

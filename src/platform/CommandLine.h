@@ -29,6 +29,7 @@ struct RunOptions {
     // Services.
     std::string adSettings;   // --ads fill=F,latency=S: the simulated ad network's fill rate and load latency
     std::string settingsUrl;  // --settings-url URL: the game-settings service's base address
+    bool autoplay = false;    // --autoplay: the game plays itself (the app wires the autopilot in)
 };
 
 struct ParseResult {

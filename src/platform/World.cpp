@@ -434,8 +434,8 @@ GameObject* World::Find(std::string_view nameOrPath) const {
     size_t slash = nameOrPath.find('/');
     GameObject* found = nullptr;
     if (slash == std::string_view::npos) {
-        ForEachObject([&](GameObject* go) {
-            if (!found && go->activeInHierarchy_ && go->name == nameOrPath) found = go;
+        ForEachActiveObject([&](GameObject* go) {
+            if (!found && go->name == nameOrPath) found = go;
         });
         return found;
     }

@@ -69,11 +69,12 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        ForEachObject([&](GameObject* go) {
-            if (!includeInactive && !go->activeInHierarchy()) return;
+        auto take = [&](GameObject* go) {
             for (T* c : go->GetComponents<T>())
                 if (includeInactive || c->enabled()) out.push_back(c);
-        });
+        };
+        if (includeInactive) ForEachObject(take);
+        else ForEachActiveObject(take);
         return out;
     }
     template <class T>
@@ -83,6 +84,13 @@ public:
     }
     // Active scene first, then the survivors; templates are not visited.
     void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+    // The same order, active objects only: inactive subtrees are skipped whole. Cheap enough for every frame, so
+    // fn must leave the hierarchy as it is.
+    template <class Fn>
+    void ForEachActiveObject(Fn&& fn) const {
+        for (const Scene* s : {static_cast<const Scene*>(active_.get()), static_cast<const Scene*>(&persistent_)})
+            for (GameObject* r : s->roots_) VisitActive(r, fn);
+    }
 
     // Frame passes.
     void RunStart();
@@ -134,6 +142,13 @@ private:
 
     RoutineScheduler& routines_;
     InvokeScheduler& invokes_;
+    template <class Fn>
+    static void VisitActive(GameObject* go, Fn& fn) {
+        if (go->destroyPending_ || !go->activeInHierarchy_) return;
+        fn(go);
+        for (Transform* t : go->transform_->children_) VisitActive(t->gameObject(), fn);
+    }
+
     Scene persistent_;
     Scene templates_;
     std::unique_ptr<Scene> active_;

@@ -1,0 +1,174 @@
+#include "game/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "game/GameManager.h"
+#include "platform/Button.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/RectTransform.h"
+#include "platform/Screen.h"
+#include "runner/CollactableData.h"
+#include "runner/Player.h"
+
+namespace lip {
+
+namespace {
+
+// Buttons that carry a level forward; anything else (pause, claim, more games) is left alone.
+bool AdvancesTheGame(const Button& b) {
+    static constexpr std::string_view kMethods[] = {"TapToPlay",       "ButtonRetry",   "LevelCompletedEnd",
+                                                    "ButtonNoThanks",  "ButtonGetOnly", "ButtonNext",
+                                                    "Next",            "ButtonContinue", "ButtonSkip"};
+    for (const ButtonCall& call : b.onClick)
+        for (std::string_view m : kMethods)
+            if (call.method == m) return true;
+    return false;
+}
+
+bool IsObstacle(const GameObject& go) {
+    return go.tag == "Obstical" || go.tag == "Obsticadl" || go.tag.find("Obstacles") != std::string::npos;
+}
+
+}  // namespace
+
+void Autopilot::Relist() {
+    hazards_.clear();
+    lipsticks_.clear();
+    Engine::Current()->world().ForEachActiveObject([&](GameObject* go) {
+        if (IsObstacle(*go)) {
+            if (auto* c = go->GetComponent<Collider>()) hazards_.push_back(c);
+        } else if (auto* item = go->GetComponent<CollactableData>()) {
+            lipsticks_.push_back(item);
+        }
+    });
+}
+
+float Autopilot::ChooseLane(const Player& player) const {
+    const Vector3 at = player.transform()->position();
+    const float chainLength = 0.6f * static_cast<float>(player.collectedItems.size());
+    const float lo = player.boundaryX.x, hi = player.boundaryX.y;
+
+    struct Hazard { float x, halfWidth; };
+    std::vector<Hazard> hazards;
+    std::vector<Vector3> ahead;
+    for (const Ref<Collider>& ref : hazards_) {
+        Collider* c = ref.Get();
+        if (!c || !c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
+        Bounds b = c->bounds();
+        if (b.center.z + b.extents.z < at.z - 0.5f || b.center.z - b.extents.z > at.z + chainLength + 9.0f) continue;
+        hazards.push_back({b.center.x, b.extents.x});
+    }
+    for (const Ref<CollactableData>& ref : lipsticks_) {
+        CollactableData* item = ref.Get();
+        if (!item || item->isAttached || !item->gameObject()->activeInHierarchy()) continue;
+        Vector3 p = item->transform()->position();
+        if (p.z > at.z + 0.5f && p.z < at.z + 14.0f) ahead.push_back(p);
+    }
+
+    float best = at.x, bestScore = -1e30f;
+    for (float lane = lo; lane <= hi + 1e-4f; lane += 0.25f) {
+        float score = -0.05f * std::fabs(lane - at.x);
+        for (const Vector3& p : ahead) {
+            float d = lane - p.x;
+            score += std::exp(-d * d / 0.3f) * (1.0f + 2.0f / (1.0f + (p.z - at.z)));
+        }
+        for (const Hazard& h : hazards)
+            if (std::fabs(lane - h.x) < h.halfWidth + 0.6f) score -= 50.0f;
+        if (score > bestScore) {
+            bestScore = score;
+            best = lane;
+        }
+    }
+    return best;
+}
+
+Button* Autopilot::ButtonToPress(int64_t frame) {
+    if (frame % kButtonScanEvery != 0) return nullptr;
+    Button* found = nullptr;
+    for (Button* b : Engine::Current()->world().FindObjectsOfType<Button>()) {
+        if (b->interactable && b->enabled() && AdvancesTheGame(*b)) {
+            found = b;
+            break;
+        }
+    }
+    if (found != seenButton_) {
+        seenButton_ = found;
+        seenFrames_ = 0;
+        return nullptr;
+    }
+    seenFrames_ += kButtonScanEvery;
+    if (!found || seenFrames_ < kButtonPatience) return nullptr;
+    seenFrames_ = 0;
+    return found;
+}
+
+void Autopilot::Release(InputState& input) {
+    if (!holding_) return;
+    input.PointerUp(pointer_.x, pointer_.y);
+    holding_ = false;
+}
+
+void Autopilot::Steer(Player& player, InputState& input) {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    // A drag that wandered off the screen starts again from the middle, as a thumb would.
+    if (holding_ && (pointer_.x < 0 || pointer_.x > w)) {
+        Release(input);
+        return;
+    }
+    if (!holding_) {
+        pointer_ = {w * 0.5f, h * 0.25f};
+        input.PointerDown(pointer_.x, pointer_.y);
+        holding_ = true;
+        return;
+    }
+    float sensitivity = player.playerFeature ? player.playerFeature->touchSensitivity : 0.0f;
+    if (sensitivity <= 0) return;
+    float lane = ChooseLane(player);
+    float dx = lane - player.transform()->position().x;
+    // The drag of one frame moves the steering target by pixels x the axis scale x the sensitivity.
+    float pixels = std::clamp(dx / (InputState::kMouseAxisScale * sensitivity), -80.0f, 80.0f);
+    pointer_.x += pixels;
+    input.PointerMove(pointer_.x, pointer_.y);
+}
+
+void Autopilot::Apply(int64_t frame, InputState& input) {
+    if (!Engine::Current()) return;
+    if (click_ == Click::Down) {
+        input.PointerUp(clickAt_.x, clickAt_.y);
+        click_ = Click::None;
+        return;
+    }
+    if (Button* b = ButtonToPress(frame)) {
+        if (holding_) {
+            Release(input);
+            return;
+        }
+        auto* rect = b->GetComponent<RectTransform>();
+        if (!rect) {
+            b->Click();
+            return;
+        }
+        Rect r = rect->ScreenRect();
+        clickAt_ = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        input.PointerDown(clickAt_.x, clickAt_.y);
+        click_ = Click::Down;
+        return;
+    }
+    GameManager* gm = GameManager::instance;
+    if (gm != listedFor_ || frame - listedAt_ >= kRelistEvery) {
+        listedFor_ = gm;
+        listedAt_ = frame;
+        Relist();
+    }
+    Player* player = gm ? gm->CurrentPlayer.Get() : nullptr;
+    bool running = player && gm->gameStart && !gm->globalStop && player->gameObject()->activeInHierarchy() &&
+                   player->enabled() && !player->die && !player->finish;
+    if (running) Steer(*player, input);
+    else Release(input);
+}
+
+}  // namespace lip

@@ -1,0 +1,53 @@
+#pragma once
+// A simple player for soak tests, demos and checks: it presses play, steers toward the lipsticks ahead and around
+// the obstacles, and presses the buttons that move a finished level on, so it plays level after level. It feeds
+// the pointer like a finger would, once per frame before input is read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Math.h"
+#include "runner/CollactableData.h"
+
+namespace lip {
+
+class Button;
+class GameManager;
+class InputState;
+class Player;
+
+class Autopilot {
+public:
+    // Frames a button must stay on screen before it is pressed, so pages are seen as a player would see them.
+    static constexpr int kButtonPatience = 40;
+    // Buttons are looked for this often, in frames; the scene's lipsticks and obstacles are listed again this
+    // often or when the level scene changes. Scanning every object every frame would cost more than the game.
+    static constexpr int kButtonScanEvery = 8;
+    static constexpr int kRelistEvery = 120;
+
+    void Apply(int64_t frame, InputState& input);
+
+    // The sideways position it steers the character toward.
+    float ChooseLane(const Player& player) const;
+
+private:
+    void Relist();
+    Button* ButtonToPress(int64_t frame);
+    void Steer(Player& player, InputState& input);
+    void Release(InputState& input);
+
+    enum class Click { None, Down };
+    Click click_ = Click::None;
+    Vector2 clickAt_;
+    Button* seenButton_ = nullptr;
+    int seenFrames_ = 0;
+    bool holding_ = false;
+    Vector2 pointer_;
+    const GameManager* listedFor_ = nullptr;
+    int64_t listedAt_ = -1000000;
+    std::vector<Ref<Collider>> hazards_;
+    std::vector<Ref<CollactableData>> lipsticks_;
+};
+
+}  // namespace lip
