@@ -1,24 +1,67 @@
 #pragma once
-// The face that ends some levels; the end sequence moves the camera to its finish point. The lips and the face's
-// animation build on this class.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+// The face that ends some levels. Carried lipsticks reach its "Apply" volume ahead of the runner; one at a time,
+// with the line frozen, each flies to the lips, colours them and vanishes, and the counter shows 1X, 2X, ... Time
+// runs at 5 while six or more are still to come. The runner's arrival starts the lips loop and hands over to the
+// game manager's end sequence with the number of lipsticks that entered.
+#include <vector>
+
+#include "platform/Animator.h"
 #include "platform/GameObject.h"
+#include "platform/Routine.h"
+#include "platform/Text.h"
+#include "runner/CollactableData.h"
+#include "runner/FacialController.h"
+#include "runner/machines/Machine.h"
 
 namespace lip {
 
-class FacialEnd : public Component {
-    LIP_COMPONENT(FacialEnd, Component)
+class FacialEnd : public Machine {
+    LIP_COMPONENT(FacialEnd, Machine)
 public:
     static FacialEnd* instance;
-    Ref<GameObject> camFinishPoint;
 
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
+    Ref<GameObject> lipstickPoint;
+    Ref<GameObject> lipsEffect;
+    Ref<Text> textX;
+    Ref<Animator> textXAnim;
+    Ref<GameObject> camFinishPoint;
+    Ref<GameObject> pointToLoadMoney;
+    std::vector<Ref<CollactableData>> listOfLipsticks;
+    Ref<FacialController> facialController;
+    Ref<GameObject> finishEffect;
+    // Cleared by the controller once a lipstick is applied; the next may then set off.
+    bool isInProgress = false;
+
+    void Start() override;
+    void OnDestroy() override;
+    void Update() override;
+
+    void OnObjectTrigger(Collider* col, TriggerMachine* machine) override;
+    void OnReached(GameObject* colObj, CollactableData* cData);
+    void CallBackLipstickApplied() { isInProgress = false; }
+
+    int currentLipstic() const { return currentLipstic_; }
+    int currentX() const { return currentX_; }
+
+    static void Describe(Fields<FacialEnd>& f) {
+        using F = FacialEnd;
+        f.Field("lipstickPoint", &F::lipstickPoint)
+            .Field("lipsEffect", &F::lipsEffect)
+            .Field("textX", &F::textX)
+            .Field("textXAnim", &F::textXAnim)
+            .Field("camFinishPoint", &F::camFinishPoint)
+            .Field("pointToLoadMoney", &F::pointToLoadMoney)
+            .Field("listOfLipsticks", &F::listOfLipsticks)
+            .Field("facialController", &F::facialController)
+            .Field("finishEffect", &F::finishEffect)
+            .Method("CallBackLipstickApplied", &F::CallBackLipstickApplied);
     }
 
-    static void Describe(Fields<FacialEnd>& f) { f.Field("camFinishPoint", &FacialEnd::camFinishPoint); }
+private:
+    Routine EndSequence();
+
+    int currentLipstic_ = 0;
+    int currentX_ = 0;
 };
 
 }  // namespace lip

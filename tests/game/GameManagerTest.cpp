@@ -217,6 +217,7 @@ TEST_F(GameManagerTest, AtAFaceEndTheCameraTakesTheFacesViewAndTheMusicGivesWayT
     view->transform()->SetLocalPosition({0, 2, -6});
     view->transform()->SetLocalEulerAngles({10, 180, 0});
     face->AddComponent<FacialEnd>()->camFinishPoint = view;
+    h.Step();  // the face takes the instance when it starts
 
     auto& mixer = static_cast<SilentMixer&>(AudioMixer::Current());
     mixer.ClearEvents();
