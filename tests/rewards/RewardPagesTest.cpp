@@ -170,12 +170,16 @@ TEST_F(LevelCompletedTest, ClaimPaysTheBonusOfTheZoneUnderTheNeedleOnce) {
 }
 
 TEST_F(LevelCompletedTest, NoThanksAppearsAfterThreeSecondsUnlessAClaimWasPaid) {
+    GameData::SetCoins(7);
     Build(50, 0);
     EXPECT_FALSE(page->buttonGet->activeSelf());
     h.StepSeconds(2.9);
     EXPECT_FALSE(page->buttonGet->activeSelf());
     h.StepSeconds(0.2);
     EXPECT_TRUE(page->buttonGet->activeSelf());
+    page->ButtonGetOnly();  // continues without paying
+    h.StepSeconds(1.0);
+    EXPECT_EQ(GameData::GetCoins(), 7);
 
     h.world().Destroy(page->gameObject());
     h.Step();

@@ -5,7 +5,12 @@
 #include "BuildSettings.h"
 #include "platform/Application.h"
 #include "platform/GameObject.h"
+#include "game/GameData.h"
+#include "platform/RectTransform.h"
 #include "platform/SimulatedAdNetwork.h"
+#include "platform/Transform.h"
+#include "rewards/CurrencyAnimation.h"
+#include "rewards/LevelCompleted.h"
 #include "services/AdNetworkController.h"
 #include "services/AdNetworkIdsScriptable.h"
 #include "services/VexoBridge.h"
@@ -201,6 +206,43 @@ TEST_F(MediationTest, RewardsReachTheBridgeOnlyForAVideoWatchedToTheEnd) {
     net.CloseAd();
     Settle();
     EXPECT_EQ(paid, 10);
+}
+
+// The level-complete page's claim, end to end through the simulated network: the bonus is paid when the video
+// has been watched, at the multiple under the needle.
+TEST_F(MediationTest, LevelCompleteClaimPaysTheNeedlesMultipleThroughTheNetwork) {
+    AdNetworkSettings s = net.settings();
+    s.autoClose = true;  // nobody clicks: each ad closes when its countdown ends
+    net.Configure(s);
+    StartNetwork();
+    GameData::SetCoins(0);
+    GameObject* go = h.Create("LevelCompleted");
+    go->SetActive(false);
+    auto* page = go->AddComponent<LevelCompleted>();
+    page->currentMoney = 100;
+    GameObject* needle = h.Create("Needle", go);
+    needle->transform()->SetLocalPosition({10, 0, 0});
+    page->needle = needle->AddComponent<RectTransform>();
+    for (auto [name, x] : {std::pair{"Point2", -100.0f}, std::pair{"Point3", 0.0f}, std::pair{"Point5", 100.0f}}) {
+        GameObject* marker = h.Create(name, go);
+        marker->transform()->SetLocalPosition({x, 0, 0});
+        page->xPoints.push_back(marker->AddComponent<RectTransform>());
+    }
+    GameObject* batch = h.Create("Bonus", go);
+    page->currencyAnimFinish = batch->AddComponent<CurrencyAnimation>();
+    page->currencyAnimFinish->listOfCurrencyImage.push_back(h.Create("Coin", batch));
+    go->SetActive(true);
+    h.Step(4 * 6);  // whatever the page showed on opening has closed by now
+    ASSERT_EQ(net.showing(), SimulatedAdNetwork::Showing::None);
+    ASSERT_TRUE(net.IsRewardedVideoAvailable());
+
+    page->ButtonClaim();
+    EXPECT_EQ(net.showing(), SimulatedAdNetwork::Showing::RewardedVideo);
+    h.Step(4 * 3);
+    EXPECT_EQ(GameData::GetCoins(), 0);  // not before the video ends
+    h.Step(4 * 3);
+    EXPECT_EQ(GameData::GetCoins(), 200);
+    EXPECT_FALSE(page->buttonClaim);
 }
 
 TEST_F(MediationTest, ARewardWithNoStoredCallbackOnlyLogs) {
