@@ -49,19 +49,29 @@ void Autopilot::Relist() {
 
 float Autopilot::ChooseLane(const Player& player) const {
     const Vector3 at = player.transform()->position();
+    const bool chainEmpty = player.collectedItems.empty();
     const float chainLength = 0.6f * static_cast<float>(player.collectedItems.size());
     const float lo = player.boundaryX.x, hi = player.boundaryX.y;
 
-    struct Hazard { float x, halfWidth; };
+    // What a lane costs: the character's own hazards close ahead weigh most (a killing one rules the lane out);
+    // those the chain in front would meet cost a little, as they only knock lipsticks off.
+    struct Hazard { float x, halfWidth, cost; };
     std::vector<Hazard> hazards;
-    std::vector<Vector3> ahead;
     for (const Ref<Collider>& ref : hazards_) {
         Collider* c = ref.Get();
         if (!c || !c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
         Bounds b = c->bounds();
-        if (b.center.z + b.extents.z < at.z - 0.5f || b.center.z - b.extents.z > at.z + chainLength + 9.0f) continue;
-        hazards.push_back({b.center.x, b.extents.x});
+        float dz = b.center.z - b.extents.z - at.z;  // until the character reaches its near side
+        if (b.center.z + b.extents.z < at.z - 0.5f || dz > chainLength + 8.0f) continue;
+        dz = std::max(dz, 0.0f);
+        const std::string& tag = c->gameObject()->tag;
+        bool kills = tag == "Obstical" || (tag == "Obsticadl" && chainEmpty);
+        float cost = 0;
+        if (dz < 7.0f) cost += (kills ? 1000.0f : 30.0f) * (1.0f - dz / 8.0f);
+        if (!kills && dz < chainLength + 3.0f) cost += 4.0f / (1.0f + dz);
+        if (cost > 0) hazards.push_back({b.center.x, b.extents.x, cost});
     }
+    std::vector<Vector3> ahead;
     for (const Ref<CollactableData>& ref : lipsticks_) {
         CollactableData* item = ref.Get();
         if (!item || item->isAttached || !item->gameObject()->activeInHierarchy()) continue;
@@ -77,7 +87,7 @@ float Autopilot::ChooseLane(const Player& player) const {
             score += std::exp(-d * d / 0.3f) * (1.0f + 2.0f / (1.0f + (p.z - at.z)));
         }
         for (const Hazard& h : hazards)
-            if (std::fabs(lane - h.x) < h.halfWidth + 0.6f) score -= 50.0f;
+            if (std::fabs(lane - h.x) < h.halfWidth + 0.6f) score -= h.cost;
         if (score > bestScore) {
             bestScore = score;
             best = lane;

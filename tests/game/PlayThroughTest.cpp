@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "game/Autopilot.h"
+#include "game/GameData.h"
+#include "game/GameManager.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "rewards/LevelCompleted.h"
+#include "runner/EndMountain.h"
+#include "runner/Player.h"
+#include "services/VexoBridge.h"
+#include "support/Harness.h"
+
+using namespace lip;
+using lip::test::Harness;
+
+namespace {
+
+// Level 1 of the shipped scene, played by the autopilot from the tap to the next level's scene.
+TEST(PlayThroughTest, AutopilotPlaysLevelOneToTheNextLevel) {
+    VexoBridge::ResetStatics();
+    GameManager::rateCount = 0;
+    Harness h;
+    GameData::SetLevel(1);
+    GameData::SetGlobalLevel(1);
+    ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
+    Autopilot pilot;
+    h.engine().beforeInput = [&](int64_t frame) { pilot.Apply(frame, h.input()); };
+    h.Step();
+    GameManager* first = GameManager::instance;
+    ASSERT_NE(first, nullptr);
+    Ref<GameManager> firstRef(first);
+    ASSERT_NE(EndMountain::instance, nullptr);
+
+    // Run until the end sequence has shown the level-complete page.
+    GameData::SetCoins(0);
+    int peakChain = 0;
+    for (int f = 0; f < 60 * 90 && !first->levelCompletedPage->gameObject()->activeInHierarchy(); ++f) {
+        h.Step();
+        if (Player* p = first->CurrentPlayer.Get()) peakChain = std::max(peakChain, static_cast<int>(p->collectedItems.size()));
+        ASSERT_FALSE(first->CurrentPlayer->die) << "the autopilot died at frame " << f;
+    }
+    ASSERT_TRUE(first->levelCompletedPage->gameObject()->activeInHierarchy()) << "level 1 did not finish";
+    EXPECT_EQ(GameData::GetLevel(), 2);
+    EXPECT_EQ(GameData::GetGlobalLevel(), 2);
+    EXPECT_GE(peakChain, 5) << "the autopilot should have gathered a chain";
+    const int money = first->currentMoney;
+    EXPECT_GT(money, 10);
+    // The finish coins have landed: exactly the run's money.
+    EXPECT_EQ(GameData::GetCoins(), money);
+
+    // The page's no-thanks shows after 3 s; the autopilot takes it and "Game" is loaded again, on level 2.
+    for (int f = 0; f < 60 * 10 && firstRef; ++f) h.Step();
+    h.Step();
+    ASSERT_NE(GameManager::instance, nullptr);
+    EXPECT_FALSE(firstRef) << "the level scene was not loaded again";
+    EXPECT_EQ(h.world().activeScene().name, "Game");
+    EXPECT_TRUE(GameManager::instance->levels[2]->activeSelf());
+    EXPECT_EQ(GameData::GetCoins(), money);  // no-thanks pays nothing more
+    for (const auto& line : h.log().Lines())
+        if (line.level == LogLevel::Error && line.text != "removetime") ADD_FAILURE() << line.text;
+    VexoBridge::ResetStatics();
+}
+
+// Every shipped level can be finished by steering alone: the autopilot gets through each without dying.
+class EveryLevelTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryLevelTest, AutopilotFinishesTheLevelAlive) {
+    VexoBridge::ResetStatics();
+    GameManager::rateCount = 0;
+    Harness h;
+    GameData::SetLevel(GetParam());
+    ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
+    Autopilot pilot;
+    h.engine().beforeInput = [&](int64_t frame) { pilot.Apply(frame, h.input()); };
+    h.Step();
+    GameManager* gm = GameManager::instance;
+    ASSERT_NE(gm, nullptr);
+    int peakChain = 0;
+    for (int f = 0; f < 60 * 90 && GameData::GetLevel() == GetParam(); ++f) {
+        h.Step();
+        Player* p = gm->CurrentPlayer.Get();
+        peakChain = std::max(peakChain, static_cast<int>(p->collectedItems.size()));
+        ASSERT_FALSE(p->die) << "died at z " << p->transform()->position().z;
+    }
+    EXPECT_EQ(GameData::GetLevel(), GetParam() + 1);
+    EXPECT_GE(peakChain, 5);
+    VexoBridge::ResetStatics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Values(1, 2, 3, 4, 5));
+
+}  // namespace

@@ -1,0 +1,1044 @@
+#!/usr/bin/env python3
+"""Writes the runner's content: the "Game" scene with its levels, the start scene, and the templates, materials and
+animators they use.
+
+    python3 tools/make_levels.py
+
+Levels are written below as short scripts, one beat per line, read top to bottom along the track (+z):
+
+    line X N        N lipsticks in a line at x = X, 1.2 apart
+    rows K X...     K rows across the track, one lipstick at each listed x, 1.4 apart
+    weave N A       N lipsticks swinging between x = -A and x = A
+    gap D           D units of empty track
+    wall X W        a solid block centred at X, W wide: running into it ends the run
+    bump X W        a hurdle: it knocks the last carried lipstick off (and ends the run when none is carried)
+    gate X W        a remover curtain: it wipes the runner's shade and takes any carried lipstick that touches it
+
+A beat starting with "+" is placed at the same z as the beat before it (a line beside a wall, say). After the last
+beat every level gets its run-out: "TrackEnd", "StopCamera", "EndPoint" and the mountain of boxes.
+
+Everything else in the scene (manager wiring, sound, services, effect pools, the canvas with HUD, pages, hint and
+buttons) is written here too, so running the script again reproduces the files exactly.
+"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+FORWARD_SPEED = 8.0
+TRACK_HALF_WIDTH = 3.0
+BOUNDARY_X = 2.4            # the runner's steering limit: the track's half-width less the body's radius
+PIECE_LENGTH = 20.0
+PIECE_COUNT = 16
+START_Z = 8.0               # where the first beat of a level begins
+LIPSTICK_SCALE = 1.4
+RUNNER_SCALE = 2.5
+LIPSTICK_COLOURS = ["LipstickRed", "LipstickPink", "LipstickCoral", "LipstickPlum"]
+
+# ---------------------------------------------------------------------------------------------------------------
+# The levels. Entry 0 is never chosen by saved progress; it repeats level 1 so the list has no hole.
+
+LEVEL_1 = """
+line 0 10
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+line -1.6 8
+line 1.6 8
+gap 5
+bump -1.8 1.4
++line 0.6 8
+gap 5
+rows 4 -0.8 0.8
+gap 7
+weave 12 1.6
+gap 7
+gate 1.9 1.2
++line -0.6 8
+gap 5
+line 0 10
+gap 5
+wall -1.9 1.2
++line 0.8 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 7
+line 1.2 10
+gap 5
+bump 1.8 1.2
++line -0.8 8
+gap 5
+weave 14 2.0
+gap 5
+rows 3 -1.2 1.2
+gap 5
+line 0 12
+"""
+
+LEVEL_2 = """
+line 0 10
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+bump 0 1.6
++line -1.8 6
++line 1.8 6
+gap 5
+weave 12 1.8
+gap 5
+wall 1.6 2.0
++line -1.2 8
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+gate -1.6 2.0
++line 1.4 8
+gap 5
+line 0 10
+gap 5
+wall -1.6 2.0
++line 1.2 8
+gap 5
+bump -1.2 1.6
++bump 1.2 1.6
++line 0 6
+gap 7
+weave 14 2.0
+gap 5
+gate 0 1.6
++line -1.9 6
++line 1.9 6
+gap 5
+rows 4 -1.6 -0.5 0.5 1.6
+gap 5
+wall 0 1.8
++line -1.9 8
+gap 5
+line 0 12
+gap 5
+rows 3 -1.2 1.2
+gap 5
+weave 12 1.6
+gap 5
+bump -1.6 2.0
++line 1.4 8
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+LEVEL_3 = """
+line 0 10
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+wall -1.4 2.4
++line 1.4 8
+gap 5
+wall 1.4 2.4
++line -1.4 8
+gap 5
+weave 12 1.8
+gap 5
+bump 0 2.0
++line -1.9 6
++line 1.9 6
+gap 5
+gate -1.8 1.8
++gate 1.8 1.8
++line 0 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+wall 0 2.4
++line -2.0 8
+gap 5
+line 0 10
+gap 5
+bump -1.4 1.8
++bump 1.4 1.8
++line 0 6
+gap 5
+wall 1.2 3.0
++line -1.8 8
+gap 5
+weave 14 2.0
+gap 5
+gate 0 2.4
++line 2.0 6
+gap 5
+wall -1.2 3.0
++line 1.8 8
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+line 0 12
+gap 5
+wall 1.6 2.0
++line -1.2 8
+gap 5
+weave 14 1.8
+gap 5
+gate 1.6 2.0
++line -1.4 8
+gap 5
+bump 0 2.0
++line -1.9 6
++line 1.9 6
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+LEVEL_4 = """
+line 0 10
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+wall -1.2 3.0
++line 1.8 8
+gap 5
+wall 1.2 3.0
++line -1.8 8
+gap 5
+bump 0 2.4
++line -2.0 6
++line 2.0 6
+gap 5
+weave 12 2.0
+gap 5
+gate -1.5 2.6
++gate 1.9 1.2
++line 0.6 8
+gap 5
+wall 0 3.0
++line -2.1 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+wall -1.2 3.2
++line 1.9 8
+gap 5
+bump 0.8 3.0
++line -1.9 6
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 5
+weave 14 2.0
+gap 5
+gate 0 3.0
++line -2.1 6
+gap 5
+wall -1.2 3.2
++line 1.9 10
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+wall 0 2.6
++line 2.0 8
+gap 5
+line 0 12
+gap 5
+bump -1.4 1.8
++bump 1.4 1.8
++line 0 8
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 5
+weave 14 1.8
+gap 5
+gate -1.2 3.2
++line 1.9 8
+gap 5
+wall 0 2.6
++line -2.0 8
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+LEVEL_5 = """
+line 0 10
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+wall -1.2 3.2
++line 1.9 8
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 5
+wall -1.2 3.2
++line 1.9 8
+gap 5
+bump 0 2.6
++line -2.1 6
++line 2.1 6
+gap 5
+weave 12 2.0
+gap 5
+gate -1.2 3.2
++line 1.9 8
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 5
+gate 1.2 3.2
++line -1.9 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+wall 0 3.4
++line 2.1 8
+gap 5
+bump -1.2 3.2
++line 1.9 6
+gap 5
+wall -1.2 3.2
++line 1.9 8
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 5
+weave 14 2.0
+gap 5
+gate 0 3.2
++line -2.1 6
+gap 5
+wall -1.2 3.2
++line 1.9 10
+gap 5
+bump 1.2 3.2
++line -1.9 8
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+wall 0 3.0
++line -2.1 8
+gap 5
+line 0 12
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 5
+gate -1.2 3.2
++line 1.9 8
+gap 5
+wall -1.2 3.2
++line 1.9 8
+gap 5
+bump 1.2 3.2
++line -1.9 8
+gap 5
+weave 12 1.6
+gap 5
+wall 0 3.0
++line 2.1 8
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+LEVELS = [LEVEL_1, LEVEL_1, LEVEL_2, LEVEL_3, LEVEL_4, LEVEL_5]
+
+# Distances of the run-out from the end of the last beat.
+TRACK_END_AFTER = 4.0        # all lipsticks drift to the middle from here
+STOP_CAMERA_AFTER = 24.0     # the camera stops and watches the runner reach the mountain
+END_POINT_AFTER = 30.0       # the runner is handed to the mountain
+MOUNTAIN_AFTER = 33.0        # the foot of the mountain's first box
+
+# ---------------------------------------------------------------------------------------------------------------
+# Scene building blocks.
+
+
+class Ids:
+    def __init__(self, start):
+        self.next = start
+
+    def new(self):
+        self.next += 1
+        return self.next
+
+
+def r(v):
+    """Rounds for the file: stable text and no float noise."""
+    v = round(v, 4)
+    return int(v) if v == int(v) else v
+
+
+def vec(*v):
+    return [r(x) for x in v]
+
+
+def tf(pos=None, rot=None, scale=None):
+    t = {}
+    if pos is not None:
+        t["position"] = vec(*pos)
+    if rot is not None:
+        t["rotation"] = vec(*rot)
+    if scale is not None:
+        t["scale"] = vec(*scale)
+    return t
+
+
+def obj(id_, name, comps=None, children=None, active=True, tag=None, transform=None):
+    o = {"id": id_, "name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if transform:
+        o["transform"] = transform
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def inst(id_, template, name=None, pos=None, rot=None, scale=None, overrides=None):
+    o = {"id": id_, "template": template}
+    if name:
+        o["name"] = name
+    t = tf(pos, rot, scale)
+    if t:
+        o["transform"] = t
+    if overrides:
+        o["overrides"] = overrides
+    return o
+
+
+def mesh(id_, name, mesh_name, materials, pos=None, rot=None, scale=None, active=True):
+    return obj(id_, name, [{"type": "MeshFilter", "mesh": mesh_name},
+                           {"type": "MeshRenderer", "materials": materials}],
+               active=active, transform=tf(pos, rot, scale))
+
+
+def box_collider(size, center, trigger=False, static=False, enabled=True, id_=None):
+    c = {"type": "BoxCollider"}
+    if id_ is not None:
+        c["id"] = id_
+    if not enabled:
+        c["enabled"] = False
+    c["isTrigger"] = trigger
+    c["isStatic"] = static
+    c["center"] = vec(*center)
+    c["size"] = vec(*size)
+    return c
+
+
+def rt(amin=(0.5, 0.5), amax=None, size=(0, 0), pos=(0, 0)):
+    amax = amax or amin
+    return {"type": "RectTransform", "anchorMin": vec(*amin), "anchorMax": vec(*amax),
+            "sizeDelta": vec(*size), "anchoredPosition": vec(*pos)}
+
+
+def fill_rt():
+    return rt((0, 0), (1, 1))
+
+
+def text(s, size, color="#FFFFFFFF", align=None, hit=False):
+    t = {"type": "Text", "text": s, "fontSize": size, "color": color}
+    if align:
+        t["alignment"] = align
+    if not hit:
+        t["raycastTarget"] = False
+    return t
+
+
+def img(color="#FFFFFFFF", sprite=None, hit=True, **fields):
+    i = {"type": "Image", "color": color}
+    if sprite:
+        i["sprite"] = sprite
+    if not hit:
+        i["raycastTarget"] = False
+    i.update(fields)
+    return i
+
+
+def button(*calls):
+    return {"type": "Button", "onClick": [{"target": t, "method": m} for t, m in calls]}
+
+
+def label(id_, s, size, color="#FFFFFFFF"):
+    return obj(id_, "Label", [fill_rt(), text(s, size, color)])
+
+
+def write_json(rel, data):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def scene(name, objects):
+    return {"name": name, "objects": objects}
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# Materials and animators.
+
+MATERIALS = {
+    "LipstickRed": ("Lit", "#D80F5AFF", "#FFC0CB99"),
+    "LipstickPink": ("Lit", "#F2448FFF", "#FFE0EE99"),
+    "LipstickCoral": ("Lit", "#F0602EFF", "#FFD5C499"),
+    "LipstickPlum": ("Lit", "#9B1F73FF", "#F1A8D899"),
+    "RunnerShade": ("Lit", "#FF2E7EFF", "#FFD1E4AA"),
+    "LipstickCase": ("Lit", "#2E2433FF", "#8C6A9980"),
+    "LipstickBand": ("Lit", "#E0B445FF", "#FFF5CC80"),
+    "RunnerCase": ("Lit", "#F2E6EEFF", "#FFC7DD80"),
+    "TrackFloor": ("Lit", "#9C86D9FF", None),
+    "TrackStripe": ("Lit", "#E8E8F0FF", None),
+    "TrackCurb": ("Lit", "#E0559BFF", "#FFC7E340"),
+    "Ground": ("Lit", "#6CC79EFF", None),
+    "HazardOrange": ("Lit", "#F07A10FF", "#FFE0B860"),
+    "HazardDark": ("Lit", "#2B2D42FF", "#6C709360"),
+    "HurdleYellow": ("Lit", "#F5C400FF", "#FFF4C260"),
+    "FrameWhite": ("Lit", "#E4E4EEFF", "#FFFFFF60"),
+    "Gold": ("Lit", "#F2B320FF", "#FFF1B5A0"),
+    "Cloud": ("Unlit", "#FFFFFFFF", None),
+    "FinishBlack": ("Lit", "#1C1C24FF", None),
+}
+# The remover curtain is see-through.
+TRANSPARENT_MATERIALS = {"RemoverCurtain": ("Transparent", "#38B6FF8C")}
+
+
+def write_materials():
+    for name, (shader, color, rim) in sorted(MATERIALS.items()):
+        colors = {"_Color": color}
+        if rim:
+            colors["_V_CW_Rim_Color"] = rim
+        write_json(f"materials/{name}.json", {"shader": shader, "colors": colors})
+    for name, (shader, color) in sorted(TRANSPARENT_MATERIALS.items()):
+        write_json(f"materials/{name}.json", {"shader": shader, "renderQueue": 3000, "colors": {"_Color": color}})
+
+
+def bounce_clip(name, peak, length):
+    return {"name": name, "length": length, "curves": [
+        {"path": "", "property": "localScale",
+         "keys": [[0, 1, 1, 1], [length * 0.35, peak, 2 - peak, peak], [length, 1, 1, 1]]}]}
+
+
+def write_animators():
+    # The runner: it tips over when it dies; as a child it stands smaller.
+    write_json("animators/Runner.json", {
+        "parameters": [{"name": "Die", "type": "Bool"}, {"name": "IsChild", "type": "Bool"}],
+        "defaultState": "Run",
+        "states": [
+            {"name": "Run"},
+            {"name": "Die", "clip": {"name": "Die", "length": 0.6, "curves": [
+                {"path": "Body", "property": "localEulerAngles", "keys": [[0, 0, 0, 0], [0.45, -95, 0, 0], [0.6, -88, 0, 0]]},
+                {"path": "Body", "property": "localPosition", "keys": [[0, 0, 0, 0], [0.45, 0, 0.45, 0], [0.6, 0, 0.4, 0]]}]}},
+            {"name": "Child", "clip": {"name": "Child", "length": 0.3, "curves": [
+                {"path": "Body", "property": "localScale", "keys": [[0, 1, 1, 1], [0.3, 0.7, 0.7, 0.7]]}]}},
+        ],
+        "transitions": [
+            {"from": "*", "to": "Die", "conditions": [{"parameter": "Die", "mode": "If"}], "canTransitionToSelf": False},
+            {"from": "Run", "to": "Child", "conditions": [{"parameter": "IsChild", "mode": "If"}]},
+            {"from": "Child", "to": "Run", "conditions": [{"parameter": "IsChild", "mode": "IfNot"}]},
+        ],
+    })
+    # A mountain box bounces when the runner steps on it, and a bigger bounce on the last one.
+    write_json("animators/MountainBox.json", {
+        "parameters": [{"name": "Action", "type": "Trigger"}, {"name": "Finished", "type": "Trigger"}],
+        "defaultState": "Idle",
+        "states": [{"name": "Idle"}, {"name": "Action", "clip": bounce_clip("Action", 1.12, 0.3)},
+                   {"name": "Finished", "clip": bounce_clip("Finished", 1.3, 0.5)}],
+        "transitions": [
+            {"from": "*", "to": "Action", "conditions": [{"parameter": "Action", "mode": "If"}]},
+            {"from": "*", "to": "Finished", "conditions": [{"parameter": "Finished", "mode": "If"}]},
+            {"from": "Action", "to": "Idle", "hasExitTime": True, "exitTime": 1},
+        ],
+    })
+    # The drag hint swings the hand from side to side on real time, since the game is held meanwhile.
+    write_json("animators/HandHint.json", {
+        "parameters": [],
+        "defaultState": "Swipe",
+        "states": [{"name": "Swipe", "clip": {"name": "Swipe", "length": 1.6, "loop": True, "curves": [
+            {"path": "Hand", "property": "anchoredPosition",
+             "keys": [[0, -220, 330], [0.8, 220, 330], [1.6, -220, 330]]}]}}],
+        "transitions": [],
+    })
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# Templates.
+
+
+def lipstick_template():
+    s = LIPSTICK_SCALE
+    size = (0.42 * s, 0.95 * s, 0.42 * s)
+    centre = (0, 0.475 * s, 0)
+    shapes = [mesh(11 + i, f"Shape{i}", f"LipstickColor{i}", ["LipstickRed"], scale=(s, s, s), active=(i == 0))
+              for i in range(3)]
+    root = obj(1, "Lipstick", [
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+        box_collider(size, centre, trigger=True, enabled=False, id_=2),
+        {"type": "CollactableData", "renShade": [11, 12, 13], "renHolder": [10], "obstacleEffectPoint": 14,
+         "collider": 2},
+    ], [
+        mesh(10, "Case", "LipstickCase", ["LipstickCase", "LipstickBand"], scale=(s, s, s)),
+        *shapes,
+        obj(14, "EffectPoint", transform=tf((0, 0.6 * s, 0))),
+        obj(15, "Trigger", [box_collider((0.7 * s, 0.95 * s, 0.7 * s), centre, trigger=True, static=True)],
+            tag="Collectable"),
+    ])
+    return scene("Lipstick", [root])
+
+
+def tuning_template():
+    # A drag across the 540-pixel screen moves the runner across the track: the pointer's axis is 0.1 a pixel
+    # and the runner covers a sixth of its target offset per frame at leftRightSpeed 10.
+    return scene("RunnerTuning", [obj(1, "RunnerTuning", [
+        {"type": "PlayerFeatureScriptable", "forwardSpeed": FORWARD_SPEED, "leftRightSpeed": 10,
+         "touchSensitivity": 0.5}])])
+
+
+def wall_template():
+    return scene("Obstical", [obj(1, "Obstical", [box_collider((1, 1.2, 0.6), (0, 0.6, 0), static=True)], [
+        mesh(2, "Block", "Cube", ["HazardOrange"], pos=(0, 0.6, 0), scale=(1, 1.2, 0.6)),
+        mesh(3, "StripeLow", "Cube", ["HazardDark"], pos=(0, 0.35, 0), scale=(1.02, 0.16, 0.62)),
+        mesh(4, "StripeHigh", "Cube", ["HazardDark"], pos=(0, 0.85, 0), scale=(1.02, 0.16, 0.62)),
+    ], tag="Obstical")])
+
+
+def hurdle_template():
+    return scene("Obsticadl", [obj(1, "Obsticadl", [box_collider((1, 0.8, 0.5), (0, 0.4, 0), trigger=True, static=True)], [
+        mesh(2, "Bar", "Cube", ["HurdleYellow"], pos=(0, 0.6, 0), scale=(1, 0.22, 0.22)),
+        mesh(3, "PostLeft", "Cube", ["HazardDark"], pos=(-0.42, 0.3, 0), scale=(0.1, 0.6, 0.14)),
+        mesh(4, "PostRight", "Cube", ["HazardDark"], pos=(0.42, 0.3, 0), scale=(0.1, 0.6, 0.14)),
+    ], tag="Obsticadl")])
+
+
+def remover_template():
+    return scene("ShadeObstacles", [obj(1, "ShadeObstacles", [
+        box_collider((1, 2.0, 0.3), (0, 1.0, 0), trigger=True, static=True)], [
+        mesh(2, "Curtain", "Cube", ["RemoverCurtain"], pos=(0, 1.0, 0), scale=(0.96, 1.9, 0.06)),
+        mesh(3, "PostLeft", "Cube", ["FrameWhite"], pos=(-0.5, 1.0, 0), scale=(0.06, 2.0, 0.12)),
+        mesh(4, "PostRight", "Cube", ["FrameWhite"], pos=(0.5, 1.0, 0), scale=(0.06, 2.0, 0.12)),
+        mesh(5, "Top", "Cube", ["FrameWhite"], pos=(0, 2.03, 0), scale=(1.08, 0.08, 0.14)),
+    ], tag="ShadeObstacles")])
+
+
+def track_piece_template():
+    ids = Ids(10)
+    L = PIECE_LENGTH
+    parts = [
+        obj(2, "PieceStart"),
+        obj(3, "PieceEnd", transform=tf((0, 0, L))),
+        mesh(ids.new(), "Floor", "Cube", ["TrackFloor"], pos=(0, -0.25, L / 2), scale=(2 * TRACK_HALF_WIDTH, 0.5, L)),
+        # Curbs stand just clear of the floor's sides, so no faces share a plane.
+        mesh(ids.new(), "CurbLeft", "Cube", ["TrackCurb"], pos=(-TRACK_HALF_WIDTH - 0.18, -0.1, L / 2),
+             scale=(0.3, 0.8, L)),
+        mesh(ids.new(), "CurbRight", "Cube", ["TrackCurb"], pos=(TRACK_HALF_WIDTH + 0.18, -0.1, L / 2),
+             scale=(0.3, 0.8, L)),
+    ]
+    # Stripes float 7 mm above the floor, clear of depth precision far down the track: edge lines and dashed
+    # lane lines.
+    for x in (-TRACK_HALF_WIDTH + 0.2, TRACK_HALF_WIDTH - 0.2):
+        parts.append(mesh(ids.new(), "EdgeLine", "Cube", ["TrackStripe"], pos=(x, 0.012, L / 2),
+                          scale=(0.12, 0.01, L - 0.02)))
+    for x in (-1.0, 1.0):
+        for k in range(4):
+            parts.append(mesh(ids.new(), "LaneDash", "Cube", ["TrackStripe"], pos=(x, 0.012, 1.25 + 5 * k),
+                              scale=(0.1, 0.01, 2.5)))
+    root = obj(1, "TrackPiece", [{"type": "Set", "startPoint": 2, "endPoint": 3, "maxDistanceForPlayer": 30}], parts)
+    return scene("TrackPiece", [root])
+
+
+def mountain_template():
+    box = obj(10, "Box", [{"type": "Animator", "controllerFile": "MountainBox"}], [
+        # The boxes stack straight up and the climber is put 1 before a box's origin, so the box's face stands
+        # just behind that: the climber rises along the face instead of cutting into the boxes above.
+        mesh(11, "Cube", "Cube", ["MountainBox"], pos=(0, 0.35, 0.35), scale=(5.6, 0.7, 1.6)),
+        obj(13, "textShadow", [{"type": "TextMesh", "text": "10", "color": "#3A1F47B0", "characterSize": 0.8,
+                                "fontSize": 48}], transform=tf((0.04, 0.27, -0.47))),
+        obj(12, "text", [{"type": "TextMesh", "text": "10", "color": "#FFFFFFFF", "characterSize": 0.8,
+                          "fontSize": 48}], transform=tf((0, 0.3, -0.49))),
+    ], active=False)
+    coins = [mesh(21 + k, f"Coin{k}", "Coin", ["Gold"], pos=(1.9, 0.1 + 0.11 * k, -0.8 + 0.03 * k), rot=(90, 0, 0),
+                  scale=(0.7, 0.7, 0.7)) for k in range(3)]
+    money = obj(20, "Money", children=coins, active=False)
+    colour_data = [
+        {"range": [0, 4.5], "color": ["#FF7EB3FF", "#FFB8D4FF"]},
+        {"range": [5, 9.5], "color": ["#B28DFFFF", "#D8C6FFFF"]},
+        {"range": [10, 14.5], "color": ["#5EC8FFFF", "#AEE4FFFF"]},
+        {"range": [15, 19.5], "color": ["#FFC94DFF", "#FFE6A3FF"]},
+    ]
+    root = obj(1, "Mountain", [{"type": "EndMountain", "prefabMoney": 20, "prefabBox": 10, "colorData": colour_data,
+                                "noOfBox": 20, "point": 30, "cameraZ": 12, "cameraSpeed": 12}],
+               [box, money, obj(30, "CameraGoal", transform=tf((0, 4, -12)))])
+    return scene("Mountain", [root])
+
+
+def write_templates():
+    write_json("templates/Lipstick.json", lipstick_template())
+    write_json("templates/RunnerTuning.json", tuning_template())
+    write_json("templates/Obstical.json", wall_template())
+    write_json("templates/Obsticadl.json", hurdle_template())
+    write_json("templates/ShadeObstacles.json", remover_template())
+    write_json("templates/TrackPiece.json", track_piece_template())
+    write_json("templates/Mountain.json", mountain_template())
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# Levels from their scripts.
+
+OBSTACLE_TEMPLATES = {"wall": "Obstical", "bump": "Obsticadl", "gate": "ShadeObstacles"}
+
+
+class LevelBuilder:
+    def __init__(self, ids, index):
+        self.ids = ids
+        self.index = index
+        self.lipsticks = []
+        self.obstacles = []
+        self.colour = 0
+
+    def lipstick(self, x, z):
+        colour = LIPSTICK_COLOURS[self.colour % len(LIPSTICK_COLOURS)]
+        over = None
+        if colour != "LipstickRed":
+            over = [{"path": "Shape0", "type": "MeshRenderer", "fields": {"materials": [colour]}}]
+        self.lipsticks.append(inst(self.ids.new(), "Lipstick", pos=(x, 0, z), overrides=over))
+
+    def beat(self, verb, args, z):
+        """Places one beat at z; returns its length along the track."""
+        if verb == "line":
+            x, n = float(args[0]), int(args[1])
+            for k in range(n):
+                self.lipstick(x, z + 1.2 * k)
+            self.colour += 1
+            return 1.2 * (n - 1) + 1
+        if verb == "rows":
+            k, xs = int(args[0]), [float(a) for a in args[1:]]
+            for i in range(k):
+                for x in xs:
+                    self.lipstick(x, z + 1.4 * i)
+                self.colour += 1
+            return 1.4 * (k - 1) + 1
+        if verb == "weave":
+            n, a = int(args[0]), float(args[1])
+            for k in range(n):
+                self.lipstick(a * math.sin(k / (n - 1) * 2 * math.pi), z + 1.2 * k)
+            self.colour += 1
+            return 1.2 * (n - 1) + 1
+        if verb == "gap":
+            return float(args[0])
+        if verb in OBSTACLE_TEMPLATES:
+            x, w = float(args[0]), float(args[1])
+            self.obstacles.append(inst(self.ids.new(), OBSTACLE_TEMPLATES[verb], pos=(x, 0, z + 0.5), scale=(w, 1, 1)))
+            return 1
+        raise SystemExit(f"level {self.index}: unknown beat \"{verb}\"")
+
+    def build(self, script):
+        z = START_Z
+        last_start, last_len = z, 0.0
+        for line in script.strip().splitlines():
+            words = line.split()
+            if not words:
+                continue
+            together = words[0].startswith("+")
+            verb = words[0].lstrip("+")
+            at = last_start if together else z
+            length = self.beat(verb, words[1:], at)
+            if together:
+                last_len = max(last_len, length)
+            else:
+                last_start, last_len = at, length
+            z = last_start + last_len
+        return z
+
+
+def marker(id_, name, z):
+    # Across the whole track and then some, so neither the runner nor a swinging lipstick can pass beside it.
+    return obj(id_, name, [box_collider((2 * TRACK_HALF_WIDTH + 2, 4, 0.4), (0, 2, 0), trigger=True, static=True)],
+               transform=tf((0, 0, z)))
+
+
+def finish_line(ids, z):
+    tiles = []
+    n = 12
+    w = 2 * TRACK_HALF_WIDTH / n
+    for row in range(2):
+        for i in range(n):
+            if (i + row) % 2:
+                continue
+            x = -TRACK_HALF_WIDTH + w * (i + 0.5)
+            tiles.append(mesh(ids.new(), "Tile", "Cube", ["FinishBlack"], pos=(x, 0.016, z + w * (row + 0.5)),
+                              scale=(w, 0.01, w)))
+    # The white squares between the black ones.
+    tiles.append(mesh(ids.new(), "Band", "Cube", ["TrackStripe"], pos=(0, 0.01, z + w), scale=(2 * TRACK_HALF_WIDTH - 0.02, 0.01, 2 * w)))
+    return obj(ids.new(), "FinishLine", children=tiles)
+
+
+def build_level(index, script):
+    ids = Ids(10000 * (index + 1))
+    b = LevelBuilder(ids, index)
+    end = b.build(script)
+    markers = [
+        marker(ids.new(), "TrackEnd", end + TRACK_END_AFTER),
+        marker(ids.new(), "StopCamera", end + STOP_CAMERA_AFTER),
+        marker(ids.new(), "EndPoint", end + END_POINT_AFTER),
+    ]
+    mountain = inst(ids.new(), "Mountain", pos=(0, 0, end + MOUNTAIN_AFTER),
+                    overrides=[{"type": "EndMountain", "fields": {"cam": CAMERA}}])
+    root = obj(LEVEL_IDS[index], f"Level{index}", children=[
+        obj(ids.new(), "Lipsticks", children=b.lipsticks),
+        obj(ids.new(), "Obstacles", children=b.obstacles),
+        *markers,
+        finish_line(ids, end + END_POINT_AFTER - 1.5),
+        mountain,
+    ], active=False)
+    return root, end + END_POINT_AFTER, len(b.lipsticks)
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# The hand-written parts of the "Game" scene.
+
+MANAGER = 1
+CAMERA = 2
+LEVELS_ROOT = 3
+LEVEL_IDS = [10, 11, 12, 13, 14, 15]
+PLAYER_ROOT = 29
+PLAYER = 30
+MONEY_TAG = 31
+MONEY_TEXT = 32
+CAM_FINISH = 33
+BODY = 34
+TRACK = 80
+SKY = 71
+HUD = 210
+SETTINGS_BUTTON = 220
+SETTING_PAGE = 230
+LEVEL_COMPLETED = 250
+LEADERBOARD = 260
+HAND_ICON = 270
+TAP_TO_PLAY = 280
+RETRY_AFTER_DEATH = 290
+
+
+def manager():
+    return obj(MANAGER, "GameManager", [{
+        "type": "GameManager",
+        "levels": LEVEL_IDS,
+        "textLevelNo": 211,
+        "textCurrency": 212,
+        "cam": CAMERA,
+        "listOfCurrencyAnimSale": [40, 41, 42],
+        "currencyAnimFinish": 43,
+        "levelCompletedPage": LEVEL_COMPLETED,
+        "leaderboardUi": LEADERBOARD,
+        "settingPage": SETTING_PAGE,
+        "settingsButton": SETTINGS_BUTTON,
+        "CurrentPlayer": PLAYER,
+        "handIcon": HAND_ICON,
+        "modeindex": 3,
+        "currentSet": TRACK + PIECE_COUNT,
+        "shadeColor": ["#E0115FFF", "#FF69B4FF", "#C71585FF", "#8B0000FF", "#FF7F50FF"],
+        "shadeRimColor": ["#FFC0CBFF", "#FFE4E1FF", "#DB7093FF", "#B22222FF", "#FFA07AFF"],
+        "effectObstacleHit": [50, 51, 52],
+        "effectDecorateHit": [53, 54, 55],
+    }])
+
+
+def camera():
+    # Behind and above the runner, looking down the track; the runner carries it forward.
+    return obj(CAMERA, "Main Camera", [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.5,
+                                         "farClipPlane": 260, "backgroundColor": "#9FDCF7FF"}],
+               tag="MainCamera", transform=tf((0, 6.2, -9.5), (22, 0, 0)))
+
+
+def sky():
+    ids = Ids(100)
+    clouds = []
+    for i, (x, y, z, s) in enumerate([(-70, 14, 230, 16), (-25, 18, 240, 11), (30, 13, 235, 18), (85, 19, 245, 13),
+                                       (-120, 16, 225, 14), (140, 12, 230, 15)]):
+        clouds.append(mesh(ids.new(), f"Cloud{i}", "Sphere", ["Cloud"], pos=(x, y, z), scale=(s * 1.8, s * 0.55, s * 0.5)))
+    # The ground around the track: well below the floor, so the two never meet.
+    ground = mesh(ids.new(), "Ground", "Cube", ["Ground"], pos=(0, -1.2, 60), scale=(400, 1, 500))
+    return obj(SKY, "Sky", [{"type": "SkyEffect"}], [ground, *clouds])
+
+
+def player():
+    s = RUNNER_SCALE
+    body = obj(BODY, "Body", children=[
+        mesh(35, "Case", "LipstickCase", ["RunnerCase", "LipstickBand"], scale=(s, s, s)),
+        *[mesh(36 + i, f"Shade{i}", f"LipstickColor{i}", ["RunnerShade"], scale=(s, s, s), active=(i == 0))
+          for i in range(3)],
+    ])
+    runner = obj(PLAYER, "Player", [
+        box_collider((0.36 * s, 0.95 * s, 0.36 * s), (0, 0.475 * s, 0)),
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+        {"type": "Animator", "controllerFile": "Runner"},
+        {"type": "Player", "playerFeature": {"template": "RunnerTuning"}, "anim": PLAYER,
+         "boundaryX": [-BOUNDARY_X, BOUNDARY_X], "cam": CAMERA, "moneyTag": MONEY_TAG, "camFinishPoint": CAM_FINISH,
+         "textCurrentMoney": MONEY_TEXT, "mainPlayer": BODY, "renShade": [36, 37, 38], "renHolder": [35],
+         "retryButton": RETRY_AFTER_DEATH},
+    ], [body, obj(CAM_FINISH, "CamFinishPoint", transform=tf((0, 3.2, -9), (25, 0, 0)))], active=False)
+    return obj(PLAYER_ROOT, "PlayerRoot", children=[runner])
+
+
+def track():
+    pieces = [inst(TRACK + 1 + i, "TrackPiece", name=f"Piece{i}", pos=(0, 0, -30 + PIECE_LENGTH * i))
+              for i in range(PIECE_COUNT)]
+    return obj(TRACK, "Track", children=pieces)
+
+
+def effects():
+    def burst(id_, name, colour):
+        return obj(id_, name, [{"type": "ParticleSystem", "duration": 0.6, "loop": False, "playOnAwake": True,
+                                "startLifetime": 0.6, "startSpeed": 4, "startSize": 0.22, "startColor": colour,
+                                "emissionRate": 0, "bursts": [{"time": 0, "count": 24}], "coneAngle": 70,
+                                "gravity": 6, "maxParticles": 48}], active=False)
+    return obj(4, "Effects", children=[
+        *[burst(50 + i, f"ObstacleHit{i}", "#FF4FA3FF") for i in range(3)],
+        *[burst(53 + i, f"DecorateHit{i}", "#FFE066FF") for i in range(3)],
+    ])
+
+
+def sound_manager():
+    return obj(5, "SoundManager", [{"type": "SoundManager", "bg": 6, "listOfAudioSource": [7, 8, 9, 60]}], [
+        obj(6, "Music", [{"type": "AudioSource", "loop": True}]),
+        obj(7, "Effect0", [{"type": "AudioSource"}]),
+        obj(8, "Effect1", [{"type": "AudioSource"}]),
+        obj(9, "Effect2", [{"type": "AudioSource"}]),
+        obj(60, "Effect3", [{"type": "AudioSource"}]),
+    ])
+
+
+def services():
+    return obj(70, "Services", [{"type": "VexoBridge"}, {"type": "JAllCalls"}])
+
+
+def white_button(id_, name, method, pos, caption, label_id, target=MANAGER, size=(420, 120)):
+    return obj(id_, name, [rt((0.5, 0.5), size=size, pos=pos), img("#FFFFFFFF", "White"),
+                           button((target, method))], [label(label_id, caption, 46, "#B0165EFF")])
+
+
+def switch_row(base, key, y):
+    """A settings row: the name, and a switch that shows ON or OFF."""
+    return obj(base, f"Row{key}", [rt((0.5, 0.5), size=(640, 120), pos=(0, y))], [
+        obj(base + 1, "Name", [rt((0, 0.5), size=(320, 110), pos=(170, 0)), text(key, 50, align="MiddleLeft")]),
+        obj(base + 2, f"Switch{key}", [
+            rt((1, 0.5), size=(220, 100), pos=(-120, 0)), img("#00000000"),
+            button((base + 2, "SwitchClick")),
+            {"type": "SwitchButton", "prefString": key, "imgOn": base + 3, "imgOff": base + 5},
+        ], [
+            obj(base + 3, "On", [fill_rt(), img("#3DDC84FF", hit=False)], [label(base + 4, "ON", 44)]),
+            obj(base + 5, "Off", [fill_rt(), img("#8E8A99FF", hit=False)], [label(base + 6, "OFF", 44)]),
+        ]),
+    ])
+
+
+def coin_batch(id_, name, coins=10):
+    """Coin images that fly to the HUD's coin icon."""
+    base = 400 + 20 * (id_ - 40)
+    images = [obj(base + i, f"Coin{i}", [rt((0.5, 0.5), size=(70, 70)), img("#FFFFFFFF", "Coin", hit=False)],
+                  active=False) for i in range(coins)]
+    return obj(id_, name, [fill_rt(), {"type": "CurrencyAnimation", "listOfCurrencyImage": [o["id"] for o in images],
+                                       "pointToGo": 213}], images)
+
+
+def canvas():
+    hud = obj(HUD, "HUD", [fill_rt(), {"type": "PinToSafeArea"}], [
+        obj(211, "TextLevelNo", [rt((0.5, 1), size=(400, 90), pos=(0, -120)), text("LVL 1", 64)]),
+        obj(213, "CoinIcon", [rt((1, 1), size=(70, 70), pos=(-330, -120)), img("#FFFFFFFF", "Coin", hit=False)]),
+        obj(212, "TextCurrency", [rt((1, 1), size=(240, 90), pos=(-170, -120)),
+                                  text("0", 52, align="MiddleLeft")]),
+        *[coin_batch(40 + k, name) for k, name in enumerate(["CoinSale0", "CoinSale1", "CoinSale2", "CoinFinish"])],
+    ])
+    money_tag = obj(MONEY_TAG, "MoneyTag", [
+        rt((0, 0), size=(190, 84)), img("#FF2E7EE6", "White", hit=False),
+        {"type": "ScreenFollow", "target": PLAYER, "cam": CAMERA, "worldOffset": [0, 3.4, 0]},
+    ], [
+        obj(MONEY_TEXT, "MoneyText", [fill_rt(), text("0", 54)]),
+    ])
+    settings_button = obj(SETTINGS_BUTTON, "SettingsButton", [
+        rt((0, 1), size=(120, 120), pos=(110, -120)), img("#FFFFFFFF", "Circle"),
+        button((MANAGER, "ButtonPausePage"))], [label(221, "II", 48, "#B0165EFF")])
+    setting_page = obj(SETTING_PAGE, "SettingPage", [fill_rt(), img("#1A0A24D0")], [
+        obj(239, "Title", [rt((0.5, 0.5), size=(700, 120), pos=(0, 560)), text("PAUSED", 80)]),
+        switch_row(300, "Sound", 380),
+        switch_row(310, "Music", 240),
+        switch_row(320, "Vibration", 100),
+        white_button(231, "ButtonResume", "ButtonResumePage", (0, -100), "Resume", 232),
+        white_button(233, "ButtonRetry", "ButtonRetry", (0, -260), "Retry", 234),
+        white_button(235, "ButtonMoreGames", "ButtonMoreGames", (0, -420), "More games", 236),
+    ], active=False)
+    leaderboard = obj(LEADERBOARD, "Leaderboard", [fill_rt(), {"type": "LeaderboardStyle1"}], active=False)
+    hand = obj(HAND_ICON, "HandIcon", [
+        fill_rt(), {"type": "Animator", "controllerFile": "HandHint", "updateMode": "UnscaledTime"},
+        {"type": "HandIcon", "rect": 271, "rectArrow": 272, "anim": HAND_ICON},
+    ], [
+        obj(272, "Arrow", [rt((0.5, 0), size=(640, 80), pos=(0, 470)), text("<   DRAG TO STEER   >", 46)]),
+        obj(271, "Hand", [rt((0.5, 0), size=(120, 120), pos=(0, 330)), img("#FFFFFFE6", "Circle", hit=False)], [
+            obj(273, "Tip", [rt((0.5, 0.5), size=(60, 60)), img("#FF2E7EFF", "Circle", hit=False)]),
+        ]),
+    ], active=False)
+    tap = obj(TAP_TO_PLAY, "ButtonTapToPlay", [
+        fill_rt(), img("#00000000"), button((MANAGER, "TapToPlay"), (TAP_TO_PLAY, "Hide")),
+        {"type": "ActiveToggle"},
+    ], [
+        obj(281, "Label", [rt((0.5, 0.3), size=(900, 140)), text("TAP TO PLAY", 84)]),
+    ])
+    retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img("#1A0A2499", hit=False)], [
+        obj(291, "Title", [rt((0.5, 0.5), size=(800, 140), pos=(0, 240)), text("OOPS!", 96)]),
+        white_button(292, "ButtonRetry", "ButtonRetry", (0, 0), "Retry", 293, size=(460, 140)),
+    ], active=False)
+    return obj(200, "Canvas", [
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+        rt((0, 0), size=(0, 0)),
+    ], [
+        # Later siblings draw and take presses above earlier ones: the pause button stays usable over the
+        # tap-to-play area, and the pages cover everything.
+        money_tag, hud, retry, hand, tap, settings_button, setting_page,
+        inst(LEVEL_COMPLETED, "LevelCompletePage", name="LevelCompleted"),
+        leaderboard,
+    ])
+
+
+def game_scene():
+    levels = []
+    for i, script in enumerate(LEVELS):
+        root, length, count = build_level(i, script)
+        levels.append(root)
+        print(f"Level{i}: {length:.0f} units, {length / FORWARD_SPEED:.0f} s, {count} lipsticks")
+    return scene("Game", [
+        manager(), camera(), obj(LEVELS_ROOT, "Levels", children=levels), player(), track(), sky(), effects(),
+        sound_manager(), services(), canvas(),
+    ])
+
+
+def start_scene():
+    return scene("Start", [
+        obj(1, "Main Camera", [{"type": "Camera", "fieldOfView": 60, "backgroundColor": "#FF7EB3FF"}],
+            tag="MainCamera", transform=tf((0, 0, -10))),
+        obj(2, "Canvas", [{"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+                          rt((0, 0), size=(0, 0))], [
+            obj(3, "Background", [fill_rt(), img("#FF7EB3FF", hit=False)]),
+            obj(4, "Lipstick", [rt((0.5, 0.5), size=(140, 300), pos=(0, 420)), img("#E0115FFF", "White", hit=False)],
+                [obj(5, "Case", [rt((0.5, 0), size=(180, 170), pos=(0, -60)), img("#2E2433FF", "White", hit=False)])]),
+            obj(6, "Title", [rt((0.5, 0.5), size=(1000, 200), pos=(0, -20)), text("LIPSTICKS!", 130)]),
+            obj(7, "Subtitle", [rt((0.5, 0.5), size=(1000, 100), pos=(0, -150)), text("collect, colour, climb", 52)]),
+            obj(8, "BarBack", [rt((0.5, 0.2), size=(760, 60)), img("#FFFFFF66", "White", hit=False)], [
+                obj(9, "Bar", [fill_rt(), img("#FFFFFFFF", "White", hit=False, imageType="Filled",
+                                              fillMethod="Horizontal", fillAmount=0)]),
+            ]),
+            obj(10, "Loading", [rt((0.5, 0.2), size=(600, 80), pos=(0, 90)), text("Loading...", 44)]),
+            obj(11, "Splash", [{"type": "SplashScreen", "fillBar": 9}]),
+        ]),
+    ])
+
+
+def main():
+    write_materials()
+    write_animators()
+    write_templates()
+    write_json("scenes/Game.json", game_scene())
+    write_json("scenes/Start.json", start_scene())
+    write_json("scenes/scenes.json", {"scenes": ["Start", "Game"]})
+
+
+if __name__ == "__main__":
+    main()
