@@ -1,5 +1,6 @@
 // Runner costs on the shipped level scene, no rendering:
-//   ChainFrame/N   one frame of level 1 with N carried lipsticks (engine, physics, game code), ms per frame
+//   ChainFrame/N   one frame of the level scene (level 1 loaded) with N carried lipsticks on clear track: engine,
+//                  physics and game code, ms per frame
 //   WholeLevel     the autopilot plays level 1 from the tap to the mountain's hand-over at a fixed 1/60 s;
 //                  the counter "x_realtime" is simulated seconds per wall second
 // A summary with the goals (at most 1 ms a frame at 500, growth close to linear, at least 50x real time) follows.
@@ -52,21 +53,35 @@ void ChainFrame(benchmark::State& state) {
         state.SkipWithError("the level scene lacks a manager, a character or the Lipstick template");
         return;
     }
-    gm->TapToPlay();
-    game.engine.Step(2);
-    game.engine.input().PointerDown(270, 300);  // past the drag hint
-    game.engine.Step();
-    game.engine.input().PointerUp();
+    // Start the run as a player would: the autopilot taps play and presses past the hint, then lets go.
+    {
+        Autopilot pilot;
+        game.engine.beforeInput = [&](int64_t frame) { pilot.Apply(frame, game.engine.input()); };
+        Transform* runnerParent = gm->CurrentPlayer->transform()->parent();
+        const float z0 = runnerParent->position().z;
+        for (int f = 0; f < 600 && runnerParent->position().z < z0 + 0.5f; ++f) game.engine.Step();
+        game.engine.beforeInput = nullptr;
+        game.engine.input().PointerUp();
+    }
     Player* player = gm->CurrentPlayer.Get();
     Transform* parent = player->playerParent.Get();
+    // The chain runs ahead of the character, 0.6 a lipstick: 500 reach 300 units, further than the level is long.
+    // So the run is measured on clear track well before the level, where nothing takes lipsticks off.
+    parent->SetPosition({0, parent->position().y, -400.0f});
     const Vector3 start = parent->position();
     for (int i = 0; i < n; ++i) {
-        GameObject* copy = Instantiate(lipstick, player->transform()->position(), Quaternion::Identity());
+        // Each at its place in a settled chain, as a long run would have them.
+        Vector3 at = player->transform()->position() + Vector3{0, 0, 0.6f * static_cast<float>(i)};
+        GameObject* copy = Instantiate(lipstick, at, Quaternion::Identity());
         copy->SetActive(true);
         Transform* trigger = copy->transform()->Find("Trigger");
         player->SetSubPlayers(trigger ? trigger->gameObject() : nullptr);
     }
-    game.engine.Step(120);  // let the chain settle
+    game.engine.StepFrames(120);  // let the chain settle
+    if (parent->position().z < start.z + 1.0f) {
+        state.SkipWithError("the runner is not running");
+        return;
+    }
     if (static_cast<int>(player->collectedItems.size()) != n) {
         state.SkipWithError("the chain did not take every lipstick");
         return;
@@ -74,11 +89,11 @@ void ChainFrame(benchmark::State& state) {
     int frames = 0;
     for (auto _ : state) {
         game.engine.Step();
-        // Keep the run on the track: back to the start now and then, off the clock.
+        // Keep the run on the clear stretch: back to the start now and then, off the clock.
         if (++frames % 600 == 0) {
             state.PauseTiming();
             parent->SetPosition(start);
-            game.engine.Step(30);
+            game.engine.StepFrames(30);
             state.ResumeTiming();
         }
     }
@@ -123,6 +138,10 @@ public:
             std::printf("  frame with 500 lipsticks: %.3f ms (goal <= 1 ms)\n", g_frameMs[500]);
         if (g_frameMs.count(50) && g_frameMs.count(500) && g_frameMs[50] > 0)
             std::printf("  growth 50 -> 500: %.1fx for 10x the chain (linear is 10x or less)\n", g_frameMs[500] / g_frameMs[50]);
+        // The cost a lipstick adds, early and late: equal figures mean the growth is linear.
+        if (g_frameMs.count(50) && g_frameMs.count(100) && g_frameMs.count(250) && g_frameMs.count(500))
+            std::printf("  per added lipstick: %.2f us from 50 to 100, %.2f us from 250 to 500\n",
+                        (g_frameMs[100] - g_frameMs[50]) * 1000.0 / 50.0, (g_frameMs[500] - g_frameMs[250]) * 1000.0 / 250.0);
         std::printf("  whole level 1: %.0fx real time (goal >= 50x)\n", g_realtime);
     }
 };
