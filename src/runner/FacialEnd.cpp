@@ -38,6 +38,17 @@ void FacialEnd::OnObjectTrigger(Collider* col, TriggerMachine* machine) {
         currentLipstic_ += 1;
     }
     if (Player* runner = RunnerOf(col)) {
+        // The lipstick carried at the runner's own position meets the zone no earlier than the runner does: take
+        // in whatever is still carried before the count goes to the game manager.
+        for (const Ref<CollactableData>& ref : runner->collectedItems) {
+            CollactableData* item = ref.Get();
+            if (!item || !item->isAttached || !item->gameObject()->activeInHierarchy()) continue;
+            bool entered = false;
+            for (const Ref<CollactableData>& seen : listOfLipsticks) entered = entered || seen.Get() == item;
+            if (entered) continue;
+            listOfLipsticks.push_back(item);
+            currentLipstic_ += 1;
+        }
         Time::SetTimeScale(1.0f);
         runner->SetEnabled(false);
         StartRoutine(EndSequence());
