@@ -9,6 +9,7 @@
 // Our searches count heap allocations per call: steady searching should make none.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -525,14 +526,24 @@ void CrossCheckWithEmbree() {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // With --benchmark_repetitions the ratios use each benchmark's median: the median aggregate when it is
+    // reported, else the median of the repetitions seen.
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
+        for (const Run& r : runs) {
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds_[r.benchmark_name()] = r.GetAdjustedRealTime();
+                samples_[r.run_name.str()].push_back(r.GetAdjustedRealTime());
+            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto& [name, times] : samples_) {
+            std::sort(times.begin(), times.end());
+            seconds_[name] = times[times.size() / 2];
+        }
+        for (const auto& [name, t] : medians_) seconds_[name] = t;
         std::printf("\nthroughput ratios (ours / theirs; above 1 means we are faster)\n");
         for (const auto& [name, t] : seconds_) {
             const std::string ours = "BM_Stamp_Kroma/", tree = "BM_Segment_Kroma/";
@@ -563,7 +574,8 @@ private:
         }
         std::printf("\n");
     }
-    std::map<std::string, double> seconds_;
+    std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, double> medians_, seconds_;
 };
 
 }  // namespace

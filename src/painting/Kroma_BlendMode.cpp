@@ -5,6 +5,7 @@
 #include "painting/Kroma_Brush.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_PixelWalk.h"
+#include "painting/Kroma_SolidRun.h"
 
 namespace lip {
 
@@ -87,10 +88,15 @@ struct VecReplace {
         a = a + (ta - a) * t;
     }
 };
-#define KROMA_VEC(...) , __VA_ARGS__
+#define KROMA_VEC(...) __VA_ARGS__
 #else
-#define KROMA_VEC(...)
+#define KROMA_VEC(...) NoVector {}
 #endif
+
+// The same solid paint for the eight-pixel form.
+SolidPaint Solid(SolidPaint::Kind kind, const StampInputs& in, float t = 0.0f) {
+    return {kind, in.c.r, in.c.g, in.c.b, in.c.a, t};
+}
 
 }  // namespace
 
@@ -99,51 +105,56 @@ namespace Kroma_Blend {
 void AlphaBlend::Paint() {
     if (!Kroma_Brush::canvas) return;
     const StampInputs in = BeginStamp();
+    const SolidPaint solid = Solid(SolidPaint::Kind::Over, in);
     // A solid paint with no coverage leaves every pixel as it was.
     if (!in.shape && !in.detail && !(in.c.a > 0.0f)) return;
     Walk(
         in.shape, in.detail,
         [&in](lip::Color o, lip::Color S, lip::Color D, bool useShape, bool useDetail) {
             return Blend(o, PaintColor(in, S, D, useShape, useDetail));
-        } KROMA_VEC(VecAlphaBlend(in.c, false)));
+        }, KROMA_VEC(VecAlphaBlend(in.c, false)), &solid);
 }
 
 void AlphaBlendRGB::Paint() {
     if (!Kroma_Brush::canvas) return;
     const StampInputs in = BeginStamp();
+    const SolidPaint solid = Solid(SolidPaint::Kind::OverRgb, in);
     if (!in.shape && !in.detail && !(in.c.a > 0.0f)) return;
     Walk(
         in.shape, in.detail,
         [&in](lip::Color o, lip::Color S, lip::Color D, bool useShape, bool useDetail) {
             return Blend(o, PaintColor(in, S, D, useShape, useDetail));
-        } KROMA_VEC(VecAlphaBlend(in.c, true)));
+        }, KROMA_VEC(VecAlphaBlend(in.c, true)), &solid);
 }
 
 void AlphaErase::Paint() {
     if (!Kroma_Brush::canvas) return;
     const StampInputs in = BeginStamp();
+    const SolidPaint solid = Solid(SolidPaint::Kind::Erase, in, in.opacity);
     Walk(in.shape, in.detail, [&in](lip::Color o, lip::Color S, lip::Color D, bool useShape, bool useDetail) {
         float e = in.opacity;
         if (useShape) e = e * S.a;
         if (useDetail) e = e * D.a;
         return Blend(o, e);
-    } KROMA_VEC(VecErase{Splat(in.opacity)}));
+    }, KROMA_VEC(VecErase{Splat(in.opacity)}), &solid);
 }
 
 void AdditiveBlend::Paint() {
     if (!Kroma_Brush::canvas) return;
     const StampInputs in = BeginStamp();
+    const SolidPaint solid = Solid(SolidPaint::Kind::Add, in);
     Walk(in.shape, in.detail, [&in](lip::Color o, lip::Color S, lip::Color D, bool useShape, bool useDetail) {
         return Blend(o, PaintColor(in, S, D, useShape, useDetail));
-    } KROMA_VEC(VecAdd{Splat(in.c.r), Splat(in.c.g), Splat(in.c.b), Splat(in.c.a), 1.0f}));
+    }, KROMA_VEC(VecAdd{Splat(in.c.r), Splat(in.c.g), Splat(in.c.b), Splat(in.c.a), 1.0f}), &solid);
 }
 
 void SubtractiveBlend::Paint() {
     if (!Kroma_Brush::canvas) return;
     const StampInputs in = BeginStamp();
+    const SolidPaint solid = Solid(SolidPaint::Kind::Sub, in);
     Walk(in.shape, in.detail, [&in](lip::Color o, lip::Color S, lip::Color D, bool useShape, bool useDetail) {
         return Blend(o, PaintColor(in, S, D, useShape, useDetail));
-    } KROMA_VEC(VecAdd{Splat(in.c.r), Splat(in.c.g), Splat(in.c.b), Splat(in.c.a), -1.0f}));
+    }, KROMA_VEC(VecAdd{Splat(in.c.r), Splat(in.c.g), Splat(in.c.b), Splat(in.c.a), -1.0f}), &solid);
 }
 
 void NormalBlend::Paint() {
@@ -170,6 +181,7 @@ void NormalBlend::Paint() {
 void Replace::Paint() {
     if (!Kroma_Brush::canvas) return;
     const StampInputs in = BeginStamp();
+    const SolidPaint solid = Solid(SolidPaint::Kind::Lerp, in, MathUtil::Clamp01(in.opacity));
     Walk(in.shape, in.detail, [&in](lip::Color o, lip::Color S, lip::Color D, bool useShape, bool useDetail) {
         float t = in.opacity;
         if (useShape) t = t * S.a;
@@ -177,8 +189,8 @@ void Replace::Paint() {
         lip::Color target = in.c;
         if (useDetail) target = target * D;
         return o + (target - o) * t;
-    } KROMA_VEC(VecReplace{Splat(in.c.r), Splat(in.c.g), Splat(in.c.b), Splat(in.c.a),
-                           Splat(MathUtil::Clamp01(in.opacity))}));
+    }, KROMA_VEC(VecReplace{Splat(in.c.r), Splat(in.c.g), Splat(in.c.b), Splat(in.c.a),
+                           Splat(MathUtil::Clamp01(in.opacity))}), &solid);
 }
 
 }  // namespace Kroma_Blend

@@ -18,6 +18,7 @@
 
 #include "painting/Kroma_Brush.h"
 #include "painting/Kroma_Helper.h"
+#include "painting/Kroma_SolidRun.h"
 #include "platform/Texture2D.h"
 
 namespace lip::kroma_walk {
@@ -131,7 +132,8 @@ inline int FirstTrue(int lo, int hi, double guess, Pred pred) {
 }
 
 // Narrows [x0, x1) to the x where 0 <= (a*x + b) + c < 1, the expression the stamp's inside test evaluates.
-inline void NarrowSpan(float a, float b, float c, int& x0, int& x1) {
+// invA is 1 / a in double, taken once per stamp: it only steers the guess.
+inline void NarrowSpan(float a, double invA, float b, float c, int& x0, int& x1) {
     if (x0 >= x1) return;
     auto f = [a, b, c](int x) { return a * static_cast<float>(x) + b + c; };
     if (!(a > 0.0f) && !(a < 0.0f)) {  // 0 or NaN: the same value along the whole row
@@ -140,7 +142,7 @@ inline void NarrowSpan(float a, float b, float c, int& x0, int& x1) {
         return;
     }
     const double base = double(b) + double(c);
-    const double at0 = (0.0 - base) / double(a), at1 = (1.0 - base) / double(a);
+    const double at0 = (0.0 - base) * invA, at1 = (1.0 - base) * invA;
     int lo, hi;
     if (a > 0.0f) {
         lo = FirstTrue(x0, x1, at0, [&](int x) { return f(x) >= 0.0f; });
@@ -163,8 +165,10 @@ inline Kroma_Rect ClampedRect(const Texture2D& canvas) {
     return r;
 }
 
+constexpr int PrefetchRows = 2;
+
 template <class Px, bool UseShape, bool UseDetail, class F, class VF>
-void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf) {
+void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPaint* solid) {
     Texture2D* canvas = Kroma_Brush::canvas;
     const Kroma_Matrix m = Kroma_Brush::inverse;
     const Kroma_Rect r = ClampedRect(*canvas);
@@ -175,21 +179,50 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf) {
     uint8_t* base = const_cast<uint8_t*>(canvas->GetRawTextureData().data());
     const size_t stride = static_cast<size_t>(canvas->width()) * Px::Bpp;
     const Color white = Color::White();
+    const double invU = 1.0 / double(m.m00), invV = 1.0 / double(m.m10);
     int lastX = -1, lastY = -1;
     uint32_t memoIn = 0, memoOut = 0;
     bool memo = false;
+    SolidMemo wideMemo;
+    const bool wide = solid && Px::Bpp == 4 && WideSolidAvailable();
+    // Rows for the wide form are gathered and painted in batches, so its setup is paid once per batch.
+    constexpr int Batch = 64;
+    SolidSpan spans[Batch];
+    int pending = 0;
     for (int y = r.YMin; y < r.YMax; ++y) {
+#if defined(__SSE2__)
+        // Rows lie a canvas stride apart, too far for the hardware to guess; ask for the row after next while
+        // this one is worked.
+        if (y + PrefetchRows < r.YMax && r.XMax > r.XMin) {
+            const uint8_t* ahead = base + static_cast<size_t>(y + PrefetchRows) * stride;
+            const uint8_t* from = ahead + static_cast<size_t>(r.XMin) * Px::Bpp;
+            const uint8_t* to = ahead + static_cast<size_t>(r.XMax) * Px::Bpp - 1;
+            for (const uint8_t* q = from; q < to; q += 64) _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(to), _MM_HINT_T0);
+        }
+#endif
         const float fy = static_cast<float>(y);
         const float bu = m.m01 * fy, bv = m.m11 * fy;
         int x0 = r.XMin, x1 = r.XMax;
-        NarrowSpan(m.m00, bu, m.m02, x0, x1);
-        NarrowSpan(m.m10, bv, m.m12, x0, x1);
+        NarrowSpan(m.m00, invU, bu, m.m02, x0, x1);
+        NarrowSpan(m.m10, invV, bv, m.m12, x0, x1);
         if (x0 >= x1) continue;
         uint8_t* p = base + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * Px::Bpp;
         if constexpr (!UseShape && !UseDetail) {
             // A solid paint makes each new pixel a function of the old one alone; runs of equal pixels (a fresh
             // canvas, an area already painted) reuse the last answer.
             int x = x0;
+            if constexpr (Px::Bpp == 4) {
+                if (wide) {
+                    const ByteLayout layout{Px::ShiftR, Px::ShiftG, Px::ShiftB, Px::ShiftA};
+                    spans[pending++] = {p, x1 - x0};
+                    if (pending == Batch) {
+                        SolidRunWide(*solid, layout, spans, pending, wideMemo);
+                        pending = 0;
+                    }
+                    x = x1;
+                }
+            }
 #if defined(__SSE2__)
             if constexpr (!std::is_same_v<VF, NoVector> && Px::Bpp == 4) {
                 for (; x + 4 <= x1; x += 4, p += 16) {
@@ -229,15 +262,19 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf) {
         lastX = x1 - 1;
         lastY = y;
     }
+    if constexpr (Px::Bpp == 4) {
+        const ByteLayout layout{Px::ShiftR, Px::ShiftG, Px::ShiftB, Px::ShiftA};
+        if (pending > 0) SolidRunWide(*solid, layout, spans, pending, wideMemo);
+    }
     if (lastX >= 0) canvas->SetPixel32(lastX, lastY, canvas->GetPixel32(lastX, lastY));
 }
 
 template <class Px, class F, class VF>
-void WalkFormat(Texture2D* shape, Texture2D* detail, F& f, const VF& vf) {
-    if (shape && detail) Rows<Px, true, true>(shape, detail, f, vf);
-    else if (shape) Rows<Px, true, false>(shape, detail, f, vf);
-    else if (detail) Rows<Px, false, true>(shape, detail, f, vf);
-    else Rows<Px, false, false>(shape, detail, f, vf);
+void WalkFormat(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPaint* solid) {
+    if (shape && detail) Rows<Px, true, true>(shape, detail, f, vf, nullptr);
+    else if (shape) Rows<Px, true, false>(shape, detail, f, vf, nullptr);
+    else if (detail) Rows<Px, false, true>(shape, detail, f, vf, nullptr);
+    else Rows<Px, false, false>(shape, detail, f, vf, solid);
 }
 
 // Column by column with the per-pixel test, through the texture's own accessors.
@@ -260,9 +297,10 @@ void WalkInOrder(Texture2D* shape, Texture2D* detail, F& f) {
 }
 
 // Runs f(old, S, D, useShape, useDetail) -> new for every pixel the current stamp touches. vf, when given, does
-// the same for four pixels of a solid paint at once, as channel vectors changed in place.
+// the same for four pixels of a solid paint at once, as channel vectors changed in place; solid, when given,
+// describes that paint for the eight-pixel form.
 template <class F, class VF = NoVector>
-void Walk(Texture2D* shape, Texture2D* detail, F&& f, const VF& vf = {}) {
+void Walk(Texture2D* shape, Texture2D* detail, F&& f, const VF& vf = {}, const SolidPaint* solid = nullptr) {
     Texture2D* canvas = Kroma_Brush::canvas;
     if (!canvas || !Kroma_Brush::rect.IsSet()) return;
     if (shape == canvas || detail == canvas) {
@@ -270,11 +308,11 @@ void Walk(Texture2D* shape, Texture2D* detail, F&& f, const VF& vf = {}) {
         return;
     }
     switch (canvas->format()) {
-        case TextureFormat::RGBA32: WalkFormat<PxRGBA32>(shape, detail, f, vf); break;
-        case TextureFormat::BGRA32: WalkFormat<PxBGRA32>(shape, detail, f, vf); break;
-        case TextureFormat::ARGB32: WalkFormat<PxARGB32>(shape, detail, f, vf); break;
-        case TextureFormat::RGB24: WalkFormat<PxRGB24>(shape, detail, f, vf); break;
-        case TextureFormat::Alpha8: WalkFormat<PxAlpha8>(shape, detail, f, vf); break;
+        case TextureFormat::RGBA32: WalkFormat<PxRGBA32>(shape, detail, f, vf, solid); break;
+        case TextureFormat::BGRA32: WalkFormat<PxBGRA32>(shape, detail, f, vf, solid); break;
+        case TextureFormat::ARGB32: WalkFormat<PxARGB32>(shape, detail, f, vf, solid); break;
+        case TextureFormat::RGB24: WalkFormat<PxRGB24>(shape, detail, f, vf, solid); break;
+        case TextureFormat::Alpha8: WalkFormat<PxAlpha8>(shape, detail, f, vf, solid); break;
         default: break;  // the brush refuses such canvases before any routine runs
     }
 }

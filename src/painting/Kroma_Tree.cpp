@@ -518,7 +518,7 @@ constexpr float PruneSlack = 1.0f + 1.0f / 65536.0f;
 // Entry parameters of the segment into a node's four boxes; bit k of the answer for a box it enters no later
 // than `limit` (and not before 0).
 template <class Node>
-inline int SegmentLanes(const Node& n, const SegmentProbe& probe, float limit, float* entry) {
+[[gnu::always_inline]] inline int SegmentLanes(const Node& n, const SegmentProbe& probe, float limit, float* entry) {
 #if defined(__SSE2__)
     __m128 tn = _mm_setzero_ps(), tf = _mm_set1_ps(limit);
     if (probe.plain) {
@@ -553,7 +553,7 @@ inline int SegmentLanes(const Node& n, const SegmentProbe& probe, float limit, f
 
 // Squared distances from the point to a node's four boxes; bit k of the answer for one no farther than limit.
 template <class Node>
-inline int SphereLanes(const Node& n, Vector3 p, float limit, float* out) {
+[[gnu::always_inline]] inline int SphereLanes(const Node& n, Vector3 p, float limit, float* out) {
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps();
     auto axis = [&](const float* lo, const float* hi, float c) {
@@ -587,7 +587,8 @@ struct Pending {
 
 // Pushes the children picked by mask so the one with the smallest bound comes off the stack first (an
 // insertion sort in place on the stack's top).
-inline void PushNearestFirst(Pending* stack, int& sp, const int32_t* ref, int mask, const float* bound) {
+[[gnu::always_inline]] inline void PushNearestFirst(Pending* stack, int& sp, const int32_t* ref, int mask,
+                                                 const float* bound) {
     const int base = sp;
     for (; mask; mask &= mask - 1) {
         const int k = __builtin_ctz(static_cast<unsigned>(mask));
@@ -631,19 +632,37 @@ void Kroma_Tree::VisitSegment(Vector3 start, Vector3 d, const float& limit, Fn&&
     const SegmentProbe probe(start, d);
     Pending stack[StackSize];
     int sp = 0;
-    stack[sp++] = {0, 0.0f};
-    while (sp > 0) {
-        const Pending e = stack[--sp];
-        if (e.bound > limit) continue;
-        if (e.ref < 0) {
-            fn(leaves_[static_cast<size_t>(~e.ref)]);
-            continue;
+    int32_t ref = 0;
+    for (;;) {
+        if (ref >= 0) {
+            const Node4& n = nodes4_[static_cast<size_t>(ref)];
+            float entry[4];
+            int mask = SegmentLanes(n, probe, limit, entry);
+            if (mask) {
+                Prefetch(n, mask);
+                const int k = __builtin_ctz(static_cast<unsigned>(mask));
+                if ((mask & (mask - 1)) == 0) {
+                    // One box entered: go straight down, the stack is not needed.
+                    ref = n.ref[k];
+                    continue;
+                }
+                // Several: the nearest is taken at once, the others wait on the stack nearest on top.
+                PushNearestFirst(stack, sp, n.ref, mask, entry);
+                ref = stack[--sp].ref;
+                continue;
+            }
+        } else {
+            fn(leaves_[static_cast<size_t>(~ref)]);
         }
-        const Node4& n = nodes4_[static_cast<size_t>(e.ref)];
-        float entry[4];
-        const int mask = SegmentLanes(n, probe, limit, entry);
-        Prefetch(n, mask);
-        PushNearestFirst(stack, sp, n.ref, mask, entry);
+        // Next waiting box that the segment still enters before the best hit so far.
+        for (;;) {
+            if (sp == 0) return;
+            const Pending& e = stack[--sp];
+            if (!(e.bound > limit)) {
+                ref = e.ref;
+                break;
+            }
+        }
     }
 }
 
@@ -676,7 +695,7 @@ namespace {
 // u, v and s. Per lane these are the scalar test's operations in the scalar test's order, so a lane reports
 // exactly what Kroma_Helper::IntersectBarycentric would.
 template <class Leaf>
-inline int LeafHits(const Leaf& L, Vector3 start, Vector3 d, float* u, float* v, float* s) {
+[[gnu::always_inline]] inline int LeafHits(const Leaf& L, Vector3 start, Vector3 d, float* u, float* v, float* s) {
 #if defined(__SSE2__)
     const __m128 dx = _mm_set1_ps(d.x), dy = _mm_set1_ps(d.y), dz = _mm_set1_ps(d.z);
     const __m128 e1x = _mm_loadu_ps(L.e1x), e1y = _mm_loadu_ps(L.e1y), e1z = _mm_loadu_ps(L.e1z);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include "painting/Kroma_Brush.h"
 #include "painting/Kroma_Exception.h"
 #include "painting/Kroma_Helper.h"
+#include "painting/Kroma_SolidRun.h"
 #include "platform/Log.h"
 #include "platform/Texture2D.h"
 
@@ -416,4 +418,51 @@ TEST(Kroma_Brush, StampMovesTheCanvasRevision) {
     Kroma_Brush b;
     b.Paint(canvas.get(), Kroma_Matrix::Scaling(8, 8));
     EXPECT_NE(canvas->revision(), before);
+}
+
+// Solid paint goes through vector lanes, eight or four pixels at a time, each lane redoing the scalar rounding.
+// A 256 x 256 canvas holds every (channel, alpha) byte pair in each channel, so every value the lanes can meet
+// is compared with the plain walk, for both lane widths, every 4-byte layout and paints that push the rounding
+// and clamping (over 1, below 0, huge, NaN).
+TEST(Kroma_Brush, SolidPaintMatchesThePlainWalkOnEveryBytePair) {
+    const TextureFormat formats[] = {TextureFormat::RGBA32, TextureFormat::BGRA32, TextureFormat::ARGB32};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Paint {
+        Color color;
+        float opacity;
+    };
+    const Paint paints[] = {{{0.9f, 0.1f, 0.3f, 0.6f}, 0.8f}, {{1.0f, 0.0f, 0.5f, 1.0f}, 1.0f},
+                            {{1.7f, -0.4f, 0.25f, 0.3f}, 1.3f}, {{0.2f, 0.7f, 1e30f, 0.001f}, 0.5f},
+                            {{nan, 0.5f, 0.5f, 0.5f}, 0.5f},    {{0.5f, 0.5f, 0.5f, 0.75f}, nan}};
+    Kroma_Matrix m;  // the unit square onto the whole canvas
+    m.m00 = 256;
+    m.m11 = 256;
+    m.m22 = 1;
+    std::vector<uint8_t> bytes(256 * 256 * 4);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* p = &bytes[(size_t(y) * 256 + size_t(x)) * 4];
+            p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x + 85 * y), p[3] = uint8_t(255 - x);
+        }
+    for (bool wide : {true, false}) {
+        kroma_walk::SetWideSolidEnabled(wide);
+        for (TextureFormat format : formats)
+            for (int mode = 0; mode < 7; ++mode)
+                for (const Paint& paint : paints) {
+                    auto canvas = std::make_shared<Texture2D>(256, 256, format);
+                    canvas->LoadRawTextureData(bytes);
+                    auto expected = std::make_shared<Texture2D>(*canvas);
+                    Kroma_Brush b;
+                    b.Blend = static_cast<Kroma_BlendMode>(mode);
+                    b.Color = paint.color;
+                    b.Opacity = paint.opacity;
+                    b.Paint(canvas.get(), m);
+                    PlainStamp(*expected, b, m);
+                    ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
+                        << "wide " << wide << " format " << TextureFormatName(format) << " mode " << mode
+                        << " colour " << paint.color.r << " " << paint.color.g << " " << paint.color.b << " "
+                        << paint.color.a << " opacity " << paint.opacity;
+                }
+    }
+    kroma_walk::SetWideSolidEnabled(true);
 }

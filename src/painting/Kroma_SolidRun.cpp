@@ -1,0 +1,394 @@
+#include "painting/Kroma_SolidRun.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KROMA_WIDE_SOLID 1
+#else
+#define KROMA_WIDE_SOLID 0
+#endif
+
+namespace lip::kroma_walk {
+
+namespace {
+
+bool wideEnabled = true;
+
+bool CpuHasWide() {
+#if KROMA_WIDE_SOLID
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool WideSolidAvailable() { return wideEnabled && CpuHasWide(); }
+
+void SetWideSolidEnabled(bool enabled) { wideEnabled = enabled; }
+
+#if KROMA_WIDE_SOLID
+
+// Only these functions use 256-bit instructions; the rest of the game stays on the baseline instruction set, and
+// the caller checks the processor first. No fused multiply-add is enabled, so every product rounds on its own
+// as in the scalar code.
+#define KROMA_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+using Kind = SolidPaint::Kind;
+
+struct Lanes {
+    __m256 r, g, b, a;
+};
+
+// The paint's constants, broadcast once per run, and the byte shuffles of the canvas layout.
+struct Consts {
+    __m256 kr, kg, kb, ka, keep, t;
+    __m256i pickR, pickG, pickB, pickA;  // a channel's byte copied into the low three bytes of each pixel
+    __m256i order;                       // packed r, g, b, a bytes back into the layout's pixel order
+    __m128i sr, sg, sb, sa;
+};
+
+// Shuffle controls for one byte layout: per channel, its byte copied into the low three bytes of each pixel (b *
+// 65793), with zero above; and the packed r, g, b, a bytes (each 128-bit half holds r0..r3 g0..g3 b0..b3 a0..a3)
+// put back into pixel order. Made once per layout; there are only three.
+struct Controls {
+    alignas(32) int8_t pick[4][32];
+    alignas(32) int8_t order[32];
+    alignas(32) int8_t byte[4][32];  // a channel's byte alone, zero above
+};
+
+Controls MakeControls(const int (&pos)[4]) {
+    Controls c;
+    for (int ch = 0; ch < 4; ++ch)
+        for (int i = 0; i < 32; ++i) {
+            c.pick[ch][i] = (i & 3) == 3 ? int8_t(-128) : int8_t((i & 12) + pos[ch]);
+            c.byte[ch][i] = (i & 3) != 0 ? int8_t(-128) : int8_t((i & 12) + pos[ch]);
+        }
+    for (int half = 0; half < 2; ++half)
+        for (int px = 0; px < 4; ++px)
+            for (int ch = 0; ch < 4; ++ch) c.order[half * 16 + px * 4 + pos[ch]] = int8_t(ch * 4 + px);
+    return c;
+}
+
+const Controls& ControlsFor(ByteLayout l) {
+    struct All {
+        Controls rgba, bgra, argb;
+    };
+    static const All all{MakeControls({0, 1, 2, 3}), MakeControls({2, 1, 0, 3}), MakeControls({1, 2, 3, 0})};
+    if (l.shiftA == 0) return all.argb;
+    return l.shiftR == 0 ? all.rgba : all.bgra;
+}
+
+// b / 255 exactly as the texture layer's byte table holds it. With F = b * 65793 (exact below 2^24), b / 255 is
+// F / 2^24 plus a remainder that always rounds to one unit in the last place: so it is the float F with its bit
+// pattern stepped up by one, scaled by 2^-24 (exact; b = 0 steps to the smallest denormal, which scales to 0).
+// The exhaustive byte test checks all 256 values.
+KROMA_AVX2 inline __m256 Decode(__m256i raw, __m256i pick) {
+    const __m256i f = _mm256_castps_si256(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(raw, pick)));
+    return _mm256_mul_ps(_mm256_castsi256_ps(_mm256_add_epi32(f, _mm256_set1_epi32(1))), _mm256_set1_ps(0x1p-24f));
+}
+
+// v * 255 + 0.5 truncated, the texture layer's float-to-byte rule before its clamps.
+KROMA_AVX2 inline __m256i Scale(__m256 v) {
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
+// The full rule: NaN and v <= 0 give 0, v >= 1 gives 255. max(v, 0) turns NaN into 0, min(1, .) caps, and the
+// truncation is unchanged in between.
+KROMA_AVX2 inline __m256i Encode(__m256 v) {
+    return Scale(_mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(v, _mm256_setzero_ps())));
+}
+
+// When every result is known to be NaN or of modest size, saturating packs do the clamps: a negative or NaN
+// (which truncates to the most negative integer) packs to 0, anything from 255 up to 255.
+KROMA_AVX2 inline __m256i PackTame(const Consts& c, Lanes n) {
+    const __m256i rg = _mm256_packs_epi32(Scale(n.r), Scale(n.g)), ba = _mm256_packs_epi32(Scale(n.b), Scale(n.a));
+    return _mm256_shuffle_epi8(_mm256_packus_epi16(rg, ba), c.order);
+}
+
+KROMA_AVX2 inline __m256i PackClamped(const Consts& c, Lanes n) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi32(Encode(n.r), c.sr), _mm256_sll_epi32(Encode(n.g), c.sg)),
+                           _mm256_or_si256(_mm256_sll_epi32(Encode(n.b), c.sb), _mm256_sll_epi32(Encode(n.a), c.sa)));
+}
+
+// (k + o * a * keep) / na, the colour term of "over".
+KROMA_AVX2 inline __m256 Over(__m256 k, __m256 o, __m256 a, __m256 keep, __m256 na) {
+    return _mm256_div_ps(_mm256_add_ps(k, _mm256_mul_ps(_mm256_mul_ps(o, a), keep)), na);
+}
+
+// o + (k - o) * t
+KROMA_AVX2 inline __m256 Lerp(__m256 k, __m256 o, __m256 t) {
+    return _mm256_add_ps(o, _mm256_mul_ps(_mm256_sub_ps(k, o), t));
+}
+
+// New pixels for eight old ones, operation for operation the scalar Blend of the kind.
+template <Kind K, bool Tame>
+KROMA_AVX2 inline __m256i Apply(const Consts& c, __m256i raw) {
+    const __m256 a = Decode(raw, c.pickA);
+    if constexpr (K == Kind::Erase) {
+        // Colour bytes go through untouched: a byte read as a float and written back is the same byte.
+        const __m256i keepRgb = _mm256_andnot_si256(_mm256_sll_epi32(_mm256_set1_epi32(0xff), c.sa), raw);
+        return _mm256_or_si256(keepRgb, _mm256_sll_epi32(Encode(_mm256_sub_ps(a, c.t)), c.sa));
+    } else {
+        const __m256 r = Decode(raw, c.pickR), g = Decode(raw, c.pickG), b = Decode(raw, c.pickB);
+        Lanes n;
+        if constexpr (K == Kind::Over || K == Kind::OverRgb) {
+            const __m256 na = _mm256_add_ps(c.ka, _mm256_mul_ps(a, c.keep));
+            n = {Over(c.kr, r, a, c.keep, na), Over(c.kg, g, a, c.keep, na), Over(c.kb, b, a, c.keep, na), na};
+            if constexpr (K == Kind::OverRgb) n.a = a;  // alpha stays; it packs back to the same byte
+        } else if constexpr (K == Kind::Add) {
+            n = {_mm256_add_ps(r, c.kr), _mm256_add_ps(g, c.kg), _mm256_add_ps(b, c.kb), _mm256_add_ps(a, c.ka)};
+        } else if constexpr (K == Kind::Sub) {
+            n = {_mm256_sub_ps(r, c.kr), _mm256_sub_ps(g, c.kg), _mm256_sub_ps(b, c.kb), _mm256_sub_ps(a, c.ka)};
+        } else {
+            n = {Lerp(c.kr, r, c.t), Lerp(c.kg, g, c.t), Lerp(c.kb, b, c.t), Lerp(c.ka, a, c.t)};
+        }
+        const __m256i out = Tame ? PackTame(c, n) : PackClamped(c, n);
+        if constexpr (K == Kind::OverRgb) {
+            // Colour only where the old pixel has coverage; elsewhere the pixel stays as it was.
+            const __m256i covered = _mm256_castps_si256(_mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ));
+            return _mm256_blendv_epi8(raw, out, covered);
+        } else {
+            return out;
+        }
+    }
+}
+
+template <Kind K>
+KROMA_AVX2 Consts MakeConsts(const SolidPaint& paint, ByteLayout layout) {
+    Consts c;
+    c.kr = _mm256_set1_ps(paint.r);
+    c.kg = _mm256_set1_ps(paint.g);
+    c.kb = _mm256_set1_ps(paint.b);
+    c.ka = _mm256_set1_ps(paint.a);
+    c.keep = _mm256_set1_ps(1.0f - paint.a);
+    c.t = _mm256_set1_ps(paint.t);
+    if constexpr (K == Kind::Over || K == Kind::OverRgb) {
+        // The colour terms of "over" are the paint's channels times its alpha, as the scalar formula has them.
+        c.kr = _mm256_set1_ps(paint.r * paint.a);
+        c.kg = _mm256_set1_ps(paint.g * paint.a);
+        c.kb = _mm256_set1_ps(paint.b * paint.a);
+    }
+    const Controls& ctl = ControlsFor(layout);
+    c.pickR = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.pick[0]));
+    c.pickG = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.pick[1]));
+    c.pickB = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.pick[2]));
+    c.pickA = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.pick[3]));
+    c.order = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.order));
+    c.sr = _mm_cvtsi32_si128(layout.shiftR);
+    c.sg = _mm_cvtsi32_si128(layout.shiftG);
+    c.sb = _mm_cvtsi32_si128(layout.shiftB);
+    c.sa = _mm_cvtsi32_si128(layout.shiftA);
+    return c;
+}
+
+template <Kind K, bool Tame>
+struct FloatKernel {
+    Consts c;
+    KROMA_AVX2 __m256i operator()(__m256i raw) const { return Apply<K, Tame>(c, raw); }
+};
+
+// Replace moves each channel byte by a function of that byte alone. When (b * m + k) >> 24 in 32-bit integers
+// gives the very bytes of the float formula for all 256 values of every channel, that is used instead: it
+// checks out for nearly every paint, and is far cheaper than the float round trip.
+struct LerpFit {
+    uint32_t m[4], k[4];  // per channel r, g, b, a
+};
+
+struct IntLerpKernel {
+    __m256i byte[4], m[4], k[4], order;
+    KROMA_AVX2 __m256i operator()(__m256i raw) const {
+        __m256i e[4];
+        for (int ch = 0; ch < 4; ++ch)
+            e[ch] = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_shuffle_epi8(raw, byte[ch]), m[ch]), k[ch]), 24);
+        return _mm256_shuffle_epi8(
+            _mm256_packus_epi16(_mm256_packs_epi32(e[0], e[1]), _mm256_packs_epi32(e[2], e[3])), order);
+    }
+};
+
+// The float formula's byte table for each channel, and a fit to it; false when no fit reproduces it exactly.
+KROMA_AVX2 bool FitLerp(const SolidPaint& paint, LerpFit& fit) {
+    const float t = paint.t;
+    if (!(t >= 0.0f && t <= 1.0f)) return false;
+    const float target[4] = {paint.r, paint.g, paint.b, paint.a};
+    for (float v : target)
+        if (!(std::fabs(v) <= 1e5f)) return false;
+    const FloatKernel<Kind::Lerp, true> exact{MakeConsts<Kind::Lerp>(paint, {0, 8, 16, 24})};
+    alignas(32) uint32_t table[256];
+    for (int i = 0; i < 256; i += 8) {
+        const __m256i raw = _mm256_mullo_epi32(_mm256_setr_epi32(i, i + 1, i + 2, i + 3, i + 4, i + 5, i + 6, i + 7),
+                                               _mm256_set1_epi32(0x01010101));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(table + i), exact(raw));
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+        // out ~ floor(b * (1 - t) + 255 * target * t + 0.5), in 24-bit fixed point; nudges of the offset cover
+        // the few tables where rounding lands right on a step.
+        const double slope = 1.0 - double(t), offset = 255.0 * double(target[ch]) * double(t) + 0.5;
+        const double m = std::nearbyint(slope * 16777216.0);
+        bool found = false;
+        static constexpr double nudges[] = {0.0, -64.0, 64.0, -1024.0, 1024.0};
+        for (double nudge : nudges) {
+            const double k = std::nearbyint(offset * 16777216.0) + nudge;
+            if (!(m >= 0.0 && m <= 16777216.0 && k >= 0.0 && k + 255.0 * m < 4294967296.0)) continue;
+            const uint32_t mi = static_cast<uint32_t>(m), ki = static_cast<uint32_t>(k);
+            bool same = true;
+            for (uint32_t b = 0; b < 256 && same; ++b) same = ((b * mi + ki) >> 24) == ((table[b] >> (8 * ch)) & 0xff);
+            if (same) {
+                fit.m[ch] = mi;
+                fit.k[ch] = ki;
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The fit for the last paint seen: a stroke repeats one paint for many stamps.
+KROMA_AVX2 const LerpFit* LerpFitFor(const SolidPaint& paint) {
+    struct Cache {
+        bool has = false, ok = false;
+        float key[5] = {};
+        LerpFit fit{};
+    };
+    thread_local Cache cache;
+    const float key[5] = {paint.r, paint.g, paint.b, paint.a, paint.t};
+    if (!cache.has || std::memcmp(key, cache.key, sizeof key) != 0) {
+        std::memcpy(cache.key, key, sizeof key);
+        cache.has = true;
+        cache.ok = FitLerp(paint, cache.fit);
+    }
+    return cache.ok ? &cache.fit : nullptr;
+}
+
+// Runs the kernel over n pixels from p, reusing the memo's answer for runs of equal pixels.
+template <class Kernel>
+KROMA_AVX2 void Sweep(const Kernel& kernel, uint8_t* p, int n, SolidMemo& memo) {
+    // Kept in registers: the stores below go through bytes, which could alias the memo in memory.
+    bool valid = memo.valid;
+    __m256i memoIn = _mm256_set1_epi32(static_cast<int32_t>(memo.in));
+    __m256i memoOut = _mm256_set1_epi32(static_cast<int32_t>(memo.out));
+    const __m256i last = _mm256_set1_epi32(7);
+    __m256i* v = reinterpret_cast<__m256i*>(p);
+    const int whole = n / 8;
+    int i = 0;
+    // While runs repeat, each block is first checked against the memo; two misses in a row mean noise, and the
+    // rest of the run is worked without the check.
+    for (int misses = 0; i < whole && misses < 2; ++i) {
+        const __m256i raw = _mm256_loadu_si256(v + i);
+        if (valid && _mm256_movemask_epi8(_mm256_cmpeq_epi32(raw, memoIn)) == -1) {
+            _mm256_storeu_si256(v + i, memoOut);
+            misses = 0;
+            continue;
+        }
+        const __m256i out = kernel(raw);
+        _mm256_storeu_si256(v + i, out);
+        memoIn = _mm256_permutevar8x32_epi32(raw, last);
+        memoOut = _mm256_permutevar8x32_epi32(out, last);
+        valid = true;
+        ++misses;
+    }
+    if (i < whole) {
+        __m256i raw, out;
+        do {
+            raw = _mm256_loadu_si256(v + i);
+            out = kernel(raw);
+            _mm256_storeu_si256(v + i, out);
+        } while (++i < whole);
+        memoIn = _mm256_permutevar8x32_epi32(raw, last);
+        memoOut = _mm256_permutevar8x32_epi32(out, last);
+    }
+    uint32_t in = static_cast<uint32_t>(_mm256_cvtsi256_si32(memoIn));
+    uint32_t out = static_cast<uint32_t>(_mm256_cvtsi256_si32(memoOut));
+    const int rest = n - whole * 8;
+    if (rest > 0) {
+        // The last few pixels through the same lanes, padded with copies of the last one.
+        p += whole * 32;
+        alignas(32) uint32_t buf[8];
+        std::memcpy(buf, p, static_cast<size_t>(rest) * 4);
+        for (int k = rest; k < 8; ++k) buf[k] = buf[rest - 1];
+        const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(buf));
+        const bool repeat = valid && _mm256_movemask_epi8(_mm256_cmpeq_epi32(raw, memoIn)) == -1;
+        const __m256i res = repeat ? memoOut : kernel(raw);
+        in = buf[rest - 1];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(buf), res);
+        std::memcpy(p, buf, static_cast<size_t>(rest) * 4);
+        out = buf[rest - 1];
+        valid = true;
+    }
+    memo.valid = valid;
+    memo.in = in;
+    memo.out = out;
+}
+
+template <class Kernel>
+KROMA_AVX2 void SweepAll(const Kernel& kernel, const SolidSpan* spans, int count, SolidMemo& memo) {
+    for (int i = 0; i < count; ++i)
+        if (spans[i].n > 0) Sweep(kernel, spans[i].p, spans[i].n, memo);
+}
+
+template <Kind K, bool Tame>
+KROMA_AVX2 void Run(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans, int count, SolidMemo& memo) {
+    if constexpr (K == Kind::Lerp && Tame) {
+        if (const LerpFit* fit = LerpFitFor(paint)) {
+            const Controls& ctl = ControlsFor(layout);
+            IntLerpKernel kernel;
+            for (int ch = 0; ch < 4; ++ch) {
+                kernel.byte[ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.byte[ch]));
+                kernel.m[ch] = _mm256_set1_epi32(static_cast<int32_t>(fit->m[ch]));
+                kernel.k[ch] = _mm256_set1_epi32(static_cast<int32_t>(fit->k[ch]));
+            }
+            kernel.order = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.order));
+            SweepAll(kernel, spans, count, memo);
+            return;
+        }
+    }
+    SweepAll(FloatKernel<K, Tame>{MakeConsts<K>(paint, layout)}, spans, count, memo);
+}
+
+// Bounded (or NaN): |v| stays far below the range where truncation to an integer overflows.
+bool Modest(float v) { return !(std::fabs(v) > 1e5f); }
+
+template <Kind K>
+void RunKind(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans, int count, SolidMemo& memo) {
+    bool tame = Modest(paint.r) && Modest(paint.g) && Modest(paint.b) && Modest(paint.a) && Modest(paint.t);
+    // "Over" divides by a + old alpha * (1 - a), which stays at least a when a is at most 1.
+    if constexpr (K == Kind::Over || K == Kind::OverRgb) tame = tame && paint.a <= 1.0f;
+    if (tame) Run<K, true>(paint, layout, spans, count, memo);
+    else Run<K, false>(paint, layout, spans, count, memo);
+}
+
+}  // namespace
+
+void SolidRunWide(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans, int count, SolidMemo& memo) {
+    if (count <= 0) return;
+    switch (paint.kind) {
+        case Kind::Over:
+            // No coverage leaves every pixel as it was.
+            if (paint.a > 0.0f) RunKind<Kind::Over>(paint, layout, spans, count, memo);
+            break;
+        case Kind::OverRgb:
+            if (paint.a > 0.0f) RunKind<Kind::OverRgb>(paint, layout, spans, count, memo);
+            break;
+        case Kind::Erase: Run<Kind::Erase, false>(paint, layout, spans, count, memo); break;
+        case Kind::Add: RunKind<Kind::Add>(paint, layout, spans, count, memo); break;
+        case Kind::Sub: RunKind<Kind::Sub>(paint, layout, spans, count, memo); break;
+        case Kind::Lerp: RunKind<Kind::Lerp>(paint, layout, spans, count, memo); break;
+    }
+}
+
+#else
+
+void SolidRunWide(const SolidPaint&, ByteLayout, const SolidSpan*, int, SolidMemo&) {}
+
+#endif
+
+}  // namespace lip::kroma_walk
