@@ -14,8 +14,20 @@ Levels are written below as short scripts, one beat per line, read top to bottom
     bump X W        a hurdle: it knocks the last carried lipstick off (and ends the run when none is carried)
     gate X W        a remover curtain: it wipes the runner's shade and takes any carried lipstick that touches it
 
+The machines, each standing in a lane so the player chooses whether the line goes through it (they are never
+placed over loose lipsticks: a pick-up trigger inside a volume would count as a contact):
+
+    shade X S       paints shade S (a row of the manager's shadeColor) on every lipstick that passes
+    shape X P       gives tip shape P to lipsticks that already have a shade
+    rainbow X A B   hands out shades A to B in turn
+    case X [M...]   the case press: fits its case (materials M, gold by default); the first contact only opens it
+    arm X N         a claw that takes N lipsticks off the line; its post stands on the outer side
+    fire X          flames over X; the start zone spans the track 4 before them
+    sell X          a selling belt: it buys what runs onto it, the coins fly to the counter
+
 A beat starting with "+" is placed at the same z as the beat before it (a line beside a wall, say). After the last
-beat every level gets its run-out: "TrackEnd", "StopCamera", "EndPoint" and the mountain of boxes.
+beat every level gets its run-out: "TrackEnd", "StopCamera", then either "EndPoint" and the mountain of boxes, or
+(the levels in FACE_LEVELS) the face, which takes the carried lipsticks itself.
 
 Everything else in the scene (manager wiring, sound, services, effect pools, the canvas with HUD, pages, hint and
 buttons) is written here too, so running the script again reproduces the files exactly.
@@ -42,6 +54,8 @@ LIPSTICK_COLOURS = ["LipstickRed", "LipstickPink", "LipstickCoral", "LipstickPlu
 LEVEL_1 = """
 line 0 10
 gap 5
+shade 0 0
+gap 5
 rows 3 -1.6 0 1.6
 gap 7
 line -1.6 8
@@ -52,6 +66,9 @@ bump -1.8 1.4
 gap 5
 rows 4 -0.8 0.8
 gap 7
+shape -1.4 1
++line 1.4 8
+gap 5
 weave 12 1.6
 gap 7
 gate 1.9 1.2
@@ -59,12 +76,17 @@ gate 1.9 1.2
 gap 5
 line 0 10
 gap 5
+shade 1.4 1
++line -1.4 8
+gap 5
 wall -1.9 1.2
 +line 0.8 8
 gap 5
 rows 4 -1.6 0 1.6
 gap 7
 line 1.2 10
+gap 5
+shape 0 2
 gap 5
 bump 1.8 1.2
 +line -0.8 8
@@ -79,21 +101,32 @@ line 0 12
 LEVEL_2 = """
 line 0 10
 gap 5
+rainbow 0 0 4
+gap 5
 rows 3 -1.6 0 1.6
 gap 7
 bump 0 1.6
 +line -1.8 6
 +line 1.8 6
 gap 5
+case -1.4
++line 1.4 8
+gap 5
 weave 12 1.8
 gap 5
 wall 1.6 2.0
 +line -1.2 8
 gap 5
+arm 1.4 1
++line -1.4 8
+gap 5
 rows 4 -1.2 0 1.2
 gap 5
 gate -1.6 2.0
 +line 1.4 8
+gap 5
+shade -1.4 3
++shade 1.4 4
 gap 5
 line 0 10
 gap 5
@@ -106,6 +139,9 @@ bump -1.2 1.6
 gap 7
 weave 14 2.0
 gap 5
+arm -1.4 2
++case 1.4 LipstickPlum LipstickBand
+gap 5
 gate 0 1.6
 +line -1.9 6
 +line 1.9 6
@@ -117,9 +153,10 @@ wall 0 1.8
 gap 5
 line 0 12
 gap 5
-rows 3 -1.2 1.2
+sell 1.5
++line -1.2 8
 gap 5
-weave 12 1.6
+rows 3 -1.2 1.2
 gap 5
 bump -1.6 2.0
 +line 1.4 8
@@ -130,6 +167,9 @@ rows 3 -1.6 0 1.6
 LEVEL_3 = """
 line 0 10
 gap 5
+shade -1.4 2
++shade 1.4 0
+gap 5
 rows 3 -1.6 0 1.6
 gap 7
 wall -1.4 2.4
@@ -138,11 +178,16 @@ gap 5
 wall 1.4 2.4
 +line -1.4 8
 gap 5
+shape 0 1
+gap 5
 weave 12 1.8
 gap 5
 bump 0 2.0
 +line -1.9 6
 +line 1.9 6
+gap 5
+arm -1.5 1
++arm 1.5 1
 gap 5
 gate -1.8 1.8
 +gate 1.8 1.8
@@ -153,16 +198,21 @@ gap 5
 wall 0 2.4
 +line -2.0 8
 gap 5
+case 1.4
++line -1.4 8
+gap 5
 line 0 10
 gap 5
-bump -1.4 1.8
-+bump 1.4 1.8
-+line 0 6
+fire -1.4
+gap 3
+line 1.4 8
 gap 5
 wall 1.2 3.0
 +line -1.8 8
 gap 5
 weave 14 2.0
+gap 5
+shade 0 4
 gap 5
 gate 0 2.4
 +line 2.0 6
@@ -172,12 +222,10 @@ wall -1.2 3.0
 gap 5
 rows 4 -1.2 0 1.2
 gap 5
+shape -1.4 2
++arm 1.4 2
+gap 5
 line 0 12
-gap 5
-wall 1.6 2.0
-+line -1.2 8
-gap 5
-weave 14 1.8
 gap 5
 gate 1.6 2.0
 +line -1.4 8
@@ -192,6 +240,9 @@ rows 3 -1.6 0 1.6
 LEVEL_4 = """
 line 0 10
 gap 5
+rainbow -1.4 0 2
++rainbow 1.4 3 4
+gap 5
 rows 3 -1.6 0 1.6
 gap 7
 wall -1.2 3.0
@@ -200,20 +251,31 @@ gap 5
 wall 1.2 3.0
 +line -1.8 8
 gap 5
+shape 0 2
+gap 5
 bump 0 2.4
 +line -2.0 6
 +line 2.0 6
 gap 5
 weave 12 2.0
 gap 5
+fire 1.4
+gap 3
+line -1.4 8
+gap 5
 gate -1.5 2.6
 +gate 1.9 1.2
 +line 0.6 8
+gap 5
+case 0
 gap 5
 wall 0 3.0
 +line -2.1 8
 gap 5
 rows 4 -1.6 0 1.6
+gap 5
+arm -1.5 1
++arm 1.5 1
 gap 5
 wall -1.2 3.2
 +line 1.9 8
@@ -226,6 +288,9 @@ wall 1.2 3.2
 gap 5
 weave 14 2.0
 gap 5
+shape -1.4 1
++case 1.4 LipstickPlum LipstickBand
+gap 5
 gate 0 3.0
 +line -2.1 6
 gap 5
@@ -233,6 +298,10 @@ wall -1.2 3.2
 +line 1.9 10
 gap 5
 rows 4 -1.2 0 1.2
+gap 5
+fire -1.4
+gap 3
+line 1.4 10
 gap 5
 wall 0 2.6
 +line 2.0 8
@@ -243,13 +312,8 @@ bump -1.4 1.8
 +bump 1.4 1.8
 +line 0 8
 gap 5
-wall 1.2 3.2
-+line -1.9 8
-gap 5
-weave 14 1.8
-gap 5
-gate -1.2 3.2
-+line 1.9 8
+sell -1.5
++line 1.4 8
 gap 5
 wall 0 2.6
 +line -2.0 8
@@ -257,88 +321,93 @@ gap 5
 rows 3 -1.6 0 1.6
 """
 
+# The last level has every machine, and its middle lane meets only lipsticks and machines: the hazards stand to
+# the sides, so a straight run through the middle is the route whose earnings the machines' values alone decide.
 LEVEL_5 = """
 line 0 10
 gap 5
+shade 0 1
+gap 5
 rows 3 -1.6 0 1.6
 gap 7
-wall -1.2 3.2
-+line 1.9 8
+wall -1.9 1.2
++line 1.6 8
 gap 5
-wall 1.2 3.2
-+line -1.9 8
+shape 0 1
++line -1.8 6
 gap 5
-wall -1.2 3.2
-+line 1.9 8
+wall 1.9 1.2
++line -1.6 8
 gap 5
-bump 0 2.6
-+line -2.1 6
-+line 2.1 6
+rainbow 0 0 4
 gap 5
-weave 12 2.0
+line 0 8
 gap 5
-gate -1.2 3.2
-+line 1.9 8
+bump -1.9 1.2
++bump 1.9 1.2
 gap 5
-wall 1.2 3.2
-+line -1.9 8
+case 0
 gap 5
-gate 1.2 3.2
-+line -1.9 8
+rows 3 -1.6 0 1.6
+gap 5
+gate -1.8 1.4
++gate 1.8 1.4
++line 0 6
+gap 5
+arm 0 2
++line -1.8 6
++line 1.8 6
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++line 0 8
+gap 5
+weave 9 2.0
+gap 5
+fire 0
+gap 3
+line 0 10
++line -1.8 6
++line 1.8 6
+gap 5
+bump -1.6 1.6
++bump 1.6 1.6
+gap 5
+shade -1.5 3
++shade 1.5 4
 gap 5
 rows 4 -1.6 0 1.6
 gap 5
-wall 0 3.4
-+line 2.1 8
+wall -1.8 1.4
++line 1.8 8
 gap 5
-bump -1.2 3.2
-+line 1.9 6
+line 0 10
 gap 5
-wall -1.2 3.2
-+line 1.9 8
+shape 0 2
 gap 5
-wall 1.2 3.2
-+line -1.9 8
+case 0 LipstickPlum LipstickBand
 gap 5
-weave 14 2.0
+wall 1.8 1.4
++line -1.8 8
 gap 5
-gate 0 3.2
-+line -2.1 6
+rows 4 -1.6 0 1.6
 gap 5
-wall -1.2 3.2
-+line 1.9 10
+gate -1.8 1.4
++gate 1.8 1.4
++line 0 8
 gap 5
-bump 1.2 3.2
-+line -1.9 8
-gap 5
-rows 4 -1.2 0 1.2
-gap 5
-wall 0 3.0
-+line -2.1 8
-gap 5
-line 0 12
-gap 5
-wall 1.2 3.2
-+line -1.9 8
-gap 5
-gate -1.2 3.2
-+line 1.9 8
-gap 5
-wall -1.2 3.2
-+line 1.9 8
-gap 5
-bump 1.2 3.2
-+line -1.9 8
-gap 5
-weave 12 1.6
-gap 5
-wall 0 3.0
-+line 2.1 8
+sell 0
++line -1.8 8
++line 1.8 8
 gap 5
 rows 3 -1.6 0 1.6
+gap 5
+line 0 8
 """
 
 LEVELS = [LEVEL_1, LEVEL_1, LEVEL_2, LEVEL_3, LEVEL_4, LEVEL_5]
+# These end at the face rather than a mountain; both are reached with a long line, so time hurries there.
+FACE_LEVELS = {3, 5}
 
 # Distances of the run-out from the end of the last beat.
 TRACK_END_AFTER = 4.0        # all lipsticks drift to the middle from here
@@ -685,6 +754,16 @@ def write_templates():
 # Levels from their scripts.
 
 OBSTACLE_TEMPLATES = {"wall": "Obstical", "bump": "Obsticadl", "gate": "ShadeObstacles"}
+# Beat -> (template, footprint length along z, where the root stands from the footprint's near edge).
+MACHINE_BEATS = {
+    "shade": ("ShadeMachine", 1.0, 0.5),
+    "shape": ("ShapeMachine", 1.0, 0.5),
+    "rainbow": ("RainbowMachine", 1.0, 0.5),
+    "case": ("HolderMachine", 1.8, 1.5),
+    "arm": ("ArmMachine", 1.0, 0.5),
+    "fire": ("FireMachine", 5.0, 4.5),
+    "sell": ("SellingGate", 2.2, 1.1),
+}
 
 
 class LevelBuilder:
@@ -693,6 +772,7 @@ class LevelBuilder:
         self.index = index
         self.lipsticks = []
         self.obstacles = []
+        self.machines = []
         self.colour = 0
 
     def lipstick(self, x, z):
@@ -725,11 +805,38 @@ class LevelBuilder:
             return 1.2 * (n - 1) + 1
         if verb == "gap":
             return float(args[0])
+        if verb in MACHINE_BEATS:
+            return self.machine(verb, args, z)
         if verb in OBSTACLE_TEMPLATES:
             x, w = float(args[0]), float(args[1])
             self.obstacles.append(inst(self.ids.new(), OBSTACLE_TEMPLATES[verb], pos=(x, 0, z + 0.5), scale=(w, 1, 1)))
             return 1
         raise SystemExit(f"level {self.index}: unknown beat \"{verb}\"")
+
+    def machine(self, verb, args, z):
+        """A machine whose footprint starts at z; returns the footprint's length."""
+        template, depth, root_at = MACHINE_BEATS[verb]
+        x = float(args[0])
+        rot = None
+        if verb == "shade":
+            over = [{"type": "ShadeMachine", "fields": {"shadeId": int(args[1])}}]
+        elif verb == "shape":
+            over = [{"type": "ShadeMachine", "fields": {"shapeId": int(args[1])}},
+                    {"path": "Sign", "type": "MeshFilter", "fields": {"mesh": f"LipstickColor{int(args[1])}"}}]
+        elif verb == "rainbow":
+            over = [{"type": "RainbowMachine", "fields": {"colorRange": [int(args[1]), int(args[2])]}}]
+        elif verb == "case":
+            over = None
+            if len(args) > 1:
+                over = [{"path": "Case", "type": "MeshRenderer", "fields": {"materials": args[1:]}}]
+        elif verb == "arm":
+            over = [{"type": "ArmMachine", "fields": {"noOfLipstickToGrap": int(args[1])}}]
+            # The post stands at +x of the claw: turned round on the left half, so it stays by the curb.
+            rot = (0, 180, 0) if x < 0 else None
+        else:
+            over = None
+        self.machines.append(inst(self.ids.new(), template, pos=(x, 0, z + root_at), rot=rot, overrides=over))
+        return depth
 
     def build(self, script):
         z = START_Z
@@ -776,19 +883,26 @@ def build_level(index, script):
     ids = Ids(10000 * (index + 1))
     b = LevelBuilder(ids, index)
     end = b.build(script)
+    face = index in FACE_LEVELS
     markers = [
         marker(ids.new(), "TrackEnd", end + TRACK_END_AFTER),
         marker(ids.new(), "StopCamera", end + STOP_CAMERA_AFTER),
-        marker(ids.new(), "EndPoint", end + END_POINT_AFTER),
     ]
-    mountain = inst(ids.new(), "Mountain", pos=(0, 0, end + MOUNTAIN_AFTER),
-                    overrides=[{"type": "EndMountain", "fields": {"cam": CAMERA}}])
+    if face:
+        # No "EndPoint": that one takes the carried lipsticks off the track, and the face wants them.
+        finale = inst(ids.new(), "Face", pos=(0, 0, end + END_POINT_AFTER))
+    else:
+        markers.append(marker(ids.new(), "EndPoint", end + END_POINT_AFTER))
+        finale = inst(ids.new(), "Mountain", pos=(0, 0, end + MOUNTAIN_AFTER),
+                      overrides=[{"type": "EndMountain", "fields": {"cam": CAMERA}}])
+    machines = [obj(ids.new(), "Machines", children=b.machines)] if b.machines else []
     root = obj(LEVEL_IDS[index], f"Level{index}", children=[
         obj(ids.new(), "Lipsticks", children=b.lipsticks),
         obj(ids.new(), "Obstacles", children=b.obstacles),
+        *machines,
         *markers,
         finish_line(ids, end + END_POINT_AFTER - 1.5),
-        mountain,
+        finale,
     ], active=False)
     return root, end + END_POINT_AFTER, len(b.lipsticks)
 
@@ -813,6 +927,8 @@ SETTINGS_BUTTON = 220
 SETTING_PAGE = 230
 LEVEL_COMPLETED = 250
 LEADERBOARD = 260
+GIFT_BUTTON = 240
+RESULT_PAGE = 245
 HAND_ICON = 270
 TAP_TO_PLAY = 280
 RETRY_AFTER_DEATH = 290
@@ -908,7 +1024,27 @@ def sound_manager():
 
 
 def services():
-    return obj(70, "Services", [{"type": "VexoBridge"}, {"type": "JAllCalls"}])
+    basic = {"sno": 0, "adsVisibility": 1, "packageName": "com.lipstickrush.game", "bigAd": "", "smallAd": "",
+             "featureAd": "", "exitAd": "", "moregamesAd": "", "disableAdsVersions": "", "delayInAds": 30,
+             "adsNetworkPriority": 0}
+    return obj(70, "Services", [
+        {"type": "VexoBridge"}, {"type": "JAllCalls"},
+        {"type": "VexoSettings", "jsonPrefix": "{\"basicSettings\":", "basicGameSettings": {"basicSettings": basic}},
+        {"type": "VexoGames", "jsonPrefix": "{\"gamesdata\":", "sitesBasicData": 901},
+    ])
+
+
+def sites_data():
+    site = "https://www.lipstickrush.invalid"
+    return obj(900, "SitesData", [{"type": "VexoSitesDataScriptable", "id": 901, "listOfSitesData": [
+        {"siteName": "lipstickrush", "website": site, "privacyPolicyUrl": site + "/privacy-policy.html",
+         "termsOfUseUrl": site + "/terms-of-use.html",
+         "urlPlayStoreAccount": "https://play.google.com/store/apps/dev?id=Lipstick+Rush+Games",
+         "urlAppStoreAccount": ""}]}])
+
+
+def mediation():
+    return obj(902, "VexoMediation", [{"type": "VexoMediation", "disableAds": False, "bannerPosition": "Bottom"}])
 
 
 def white_button(id_, name, method, pos, caption, label_id, target=MANAGER, size=(420, 120)):
@@ -966,7 +1102,9 @@ def canvas():
         white_button(233, "ButtonRetry", "ButtonRetry", (0, -260), "Retry", 234),
         white_button(235, "ButtonMoreGames", "ButtonMoreGames", (0, -420), "More games", 236),
     ], active=False)
-    leaderboard = obj(LEADERBOARD, "Leaderboard", [fill_rt(), {"type": "LeaderboardStyle1"}], active=False)
+    # Shown after a face end with three or more lipsticks.
+    leaderboard = inst(LEADERBOARD, "Leaderboard", name="Leaderboard")
+    leaderboard["active"] = False
     hand = obj(HAND_ICON, "HandIcon", [
         fill_rt(), {"type": "Animator", "controllerFile": "HandHint", "updateMode": "UnscaledTime"},
         {"type": "HandIcon", "rect": 271, "rectArrow": 272, "anim": HAND_ICON},
@@ -977,11 +1115,15 @@ def canvas():
         ]),
     ], active=False)
     tap = obj(TAP_TO_PLAY, "ButtonTapToPlay", [
-        fill_rt(), img("#00000000"), button((MANAGER, "TapToPlay"), (TAP_TO_PLAY, "Hide")),
+        fill_rt(), img("#00000000"), button((MANAGER, "TapToPlay"), (TAP_TO_PLAY, "Hide"), (GIFT_BUTTON, "Hide")),
         {"type": "ActiveToggle"},
     ], [
         obj(281, "Label", [rt((0.5, 0.3), size=(900, 140)), text("TAP TO PLAY", 84)]),
     ])
+    # The gift bar's page, from the home screen only: it goes with the tap-to-play area, under the pause button.
+    gift = obj(GIFT_BUTTON, "GiftButton", [
+        rt((0, 1), size=(120, 120), pos=(110, -270)), img("#FFFFFFFF", "Circle"),
+        button((RESULT_PAGE, "Open")), {"type": "ActiveToggle"}], [label(241, "GIFT", 30, "#B0165EFF")])
     retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img("#1A0A2499", hit=False)], [
         obj(291, "Title", [rt((0.5, 0.5), size=(800, 140), pos=(0, 240)), text("OOPS!", 96)]),
         white_button(292, "ButtonRetry", "ButtonRetry", (0, 0), "Retry", 293, size=(460, 140)),
@@ -992,8 +1134,9 @@ def canvas():
     ], [
         # Later siblings draw and take presses above earlier ones: the pause button stays usable over the
         # tap-to-play area, and the pages cover everything.
-        money_tag, hud, retry, hand, tap, settings_button, setting_page,
+        money_tag, hud, retry, hand, tap, settings_button, gift, setting_page,
         inst(LEVEL_COMPLETED, "LevelCompletePage", name="LevelCompleted"),
+        inst(RESULT_PAGE, "ResultPage"),
         leaderboard,
     ])
 
@@ -1006,7 +1149,7 @@ def game_scene():
         print(f"Level{i}: {length:.0f} units, {length / FORWARD_SPEED:.0f} s, {count} lipsticks")
     return scene("Game", [
         manager(), camera(), obj(LEVELS_ROOT, "Levels", children=levels), player(), track(), sky(), effects(),
-        sound_manager(), services(), canvas(),
+        sound_manager(), services(), sites_data(), mediation(), canvas(),
     ])
 
 

@@ -13,6 +13,13 @@
 #include "platform/Screen.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
+#include "runner/machines/ArmMachine.h"
+#include "runner/machines/FireMachine.h"
+#include "runner/machines/GateMachine.h"
+#include "runner/machines/HolderMachine.h"
+#include "runner/machines/RainbowMachine.h"
+#include "runner/machines/ShadeMachine.h"
+#include "runner/machines/TriggerMachine.h"
 
 namespace lip {
 
@@ -22,7 +29,8 @@ namespace {
 bool AdvancesTheGame(const Button& b) {
     static constexpr std::string_view kMethods[] = {"TapToPlay",       "ButtonRetry",   "LevelCompletedEnd",
                                                     "ButtonNoThanks",  "ButtonGetOnly", "ButtonNext",
-                                                    "Next",            "ButtonContinue", "ButtonSkip"};
+                                                    "Next",            "ButtonContinue", "ButtonSkip",
+                                                    "ButtonLeaderboardNext"};
     for (const ButtonCall& call : b.onClick)
         for (std::string_view m : kMethods)
             if (call.method == m) return true;
@@ -33,13 +41,34 @@ bool IsObstacle(const GameObject& go) {
     return go.tag == "Obstical" || go.tag == "Obsticadl" || go.tag.find("Obstacles") != std::string::npos;
 }
 
+// What sending the line through a machine's zone is worth, growing with the line: positive for the ones that
+// raise the lipsticks' value, negative for the ones that take lipsticks, and for the selling belt (a sale only
+// moves money from the tally to the coins, and a face pays in rank for every lipstick that reaches it), zero for
+// zones that do neither (the fire's start zone, the face).
+float MachineWorth(const TriggerMachine& zone, int carried) {
+    Machine* m = zone.machine.Get();
+    if (!m) return 0;
+    const float n = static_cast<float>(carried);
+    if (auto* shade = dynamic_cast<ShadeMachine*>(m)) {
+        if (shade->shadeId == -1) return carried > 0 ? std::min(1.0f + 0.5f * n, 10.0f) : 0.0f;
+        return std::min(1.0f + 0.4f * n, 10.0f);
+    }
+    if (dynamic_cast<RainbowMachine*>(m)) return std::min(1.0f + 0.3f * n, 8.0f);
+    if (dynamic_cast<HolderMachine*>(m)) return std::min(1.0f + 0.6f * n, 12.0f);
+    if (auto* arm = dynamic_cast<ArmMachine*>(m)) return arm->noOfLipstickToGrap > 0 ? -(3.0f + 0.2f * n) : 0.0f;
+    if (dynamic_cast<FireMachine*>(m)) return zone.actionId == FireMachine::kStartZone ? 0.0f : -(8.0f + 0.5f * n);
+    if (auto* gate = dynamic_cast<GateMachine*>(m))
+        return gate->gateType == eGateType::elevatorBelt ? -(2.0f + 0.2f * n) : 0.0f;
+    return 0;
+}
+
 }  // namespace
 
 void Autopilot::Relist() {
     hazards_.clear();
     lipsticks_.clear();
     Engine::Current()->world().ForEachActiveObject([&](GameObject* go) {
-        if (IsObstacle(*go)) {
+        if (IsObstacle(*go) || go->GetComponent<TriggerMachine>()) {
             if (auto* c = go->GetComponent<Collider>()) hazards_.push_back(c);
         } else if (auto* item = go->GetComponent<CollactableData>()) {
             lipsticks_.push_back(item);
@@ -57,6 +86,8 @@ float Autopilot::ChooseLane(const Player& player) const {
     // those the chain in front would meet cost a little, as they only knock lipsticks off.
     struct Hazard { float x, halfWidth, cost; };
     std::vector<Hazard> hazards;
+    // Machines the line should go through: the lane pays while the whole line fits in the zone.
+    std::vector<Hazard> lures;
     for (const Ref<Collider>& ref : hazards_) {
         Collider* c = ref.Get();
         if (!c || !c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
@@ -64,6 +95,14 @@ float Autopilot::ChooseLane(const Player& player) const {
         float dz = b.center.z - b.extents.z - at.z;  // until the character reaches its near side
         if (b.center.z + b.extents.z < at.z - 0.5f || dz > chainLength + 8.0f) continue;
         dz = std::max(dz, 0.0f);
+        if (const auto* zone = c->gameObject()->GetComponent<TriggerMachine>()) {
+            // The line ahead meets the zone first, so it counts from a line's length away; nearer counts more.
+            const float worth = MachineWorth(*zone, static_cast<int>(player.collectedItems.size()));
+            const float nearness = 1.0f - 0.5f * dz / (chainLength + 8.0f);
+            if (worth > 0) lures.push_back({b.center.x, b.extents.x, worth * nearness});
+            else if (worth < 0) hazards.push_back({b.center.x, b.extents.x, -worth * nearness});
+            continue;
+        }
         const std::string& tag = c->gameObject()->tag;
         bool kills = tag == "Obstical" || (tag == "Obsticadl" && chainEmpty);
         float cost = 0;
@@ -88,6 +127,8 @@ float Autopilot::ChooseLane(const Player& player) const {
         }
         for (const Hazard& h : hazards)
             if (std::fabs(lane - h.x) < h.halfWidth + 0.6f) score -= h.cost;
+        for (const Hazard& m : lures)
+            if (std::fabs(lane - m.x) < std::max(m.halfWidth - 0.3f, 0.1f)) score += m.cost;
         if (score > bestScore) {
             bestScore = score;
             best = lane;
