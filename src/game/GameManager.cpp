@@ -142,10 +142,17 @@ void GameManager::OnLeaderBoardClosed(int currentRank) {
 }
 
 void GameManager::TryLoadingMiniGame() {
-    if (GameData::GetLevel() % 4 == 0)
-        SceneManager::LoadScene(GameData::IsUserCancelReward() ? "LipstickMiniGame1" : "MiniGame1Reward");
-    else
-        ReloadCurrentScene();
+    if (GameData::GetLevel() % 4 == 0) {
+        const std::string next = GameData::IsUserCancelReward() ? "LipstickMiniGame1" : "MiniGame1Reward";
+        Engine* engine = Engine::Current();
+        if (!engine || engine->scenes().PathOf(next)) {
+            SceneManager::LoadScene(next);
+            return;
+        }
+        // A build without the mini game still has its levels: go on rather than stay on a finished one.
+        Log::Warning("GameManager: scene \"" + next + "\" is not in this build; the next level follows instead");
+    }
+    ReloadCurrentScene();
 }
 
 void GameManager::AskForRate() {

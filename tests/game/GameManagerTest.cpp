@@ -252,6 +252,20 @@ TEST_F(GameManagerTest, EveryFourthLevelLeadsToTheMiniGame) {
     }
 }
 
+TEST_F(GameManagerTest, WithoutTheMiniGameScenesTheNextLevelFollows) {
+    std::filesystem::remove(assets / "scenes/MiniGame1Reward.json");
+    GameData::SetLevel(3);
+    GameManager* gm = Start();
+    Finish(gm, 0);
+    Ref<GameManager> finished(gm);
+    gm->LevelCompletedEnd();
+    h.Step();
+    EXPECT_FALSE(finished);  // "Game" was loaded again
+    EXPECT_EQ(h.world().activeScene().name, "Game");
+    EXPECT_NE(GameManager::instance, nullptr);
+    EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "\"MiniGame1Reward\" is not in this build"));
+}
+
 TEST_F(GameManagerTest, ThreeLipsticksAtTheFaceOpenTheLeaderboard) {
     GameData::SetPlayerRank(500);
     GameManager* gm = Start();
