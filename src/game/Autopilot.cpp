@@ -11,6 +11,7 @@
 #include "platform/Input.h"
 #include "platform/RectTransform.h"
 #include "platform/Screen.h"
+#include "platform/SimulatedAdNetwork.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
 #include "runner/machines/ArmMachine.h"
@@ -188,6 +189,13 @@ void Autopilot::Steer(Player& player, InputState& input) {
 
 void Autopilot::Apply(int64_t frame, InputState& input) {
     if (!Engine::Current()) return;
+    // A full-screen ad owns the pointer: sit it out and close it once its countdown is over, as a player would.
+    if (auto* ads = dynamic_cast<SimulatedAdNetwork*>(&AdNetwork::Agent());
+        ads && ads->showing() != SimulatedAdNetwork::Showing::None) {
+        if (holding_) Release(input);
+        if (ads->remainingSeconds() <= 0) ads->CloseAd();
+        return;
+    }
     if (click_ == Click::Down) {
         input.PointerUp(clickAt_.x, clickAt_.y);
         click_ = Click::None;

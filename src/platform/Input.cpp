@@ -101,7 +101,7 @@ bool InputState::Apply(const Event& e) {
 }
 
 void InputState::BeginFrame(float unscaledDeltaTime) {
-    pointerCaptured_ = false;
+    pointerCaptured_ = pointerBlocked_;
     for (Button& b : buttons_) b.down = b.up = b.changed = false;
     previous_ = position_;
     delta_ = {};

@@ -53,6 +53,10 @@ public:
     // the Input facade then hides the primary pointer's buttons and movement from game code. Cleared every frame.
     bool pointerCaptured() const { return pointerCaptured_; }
     void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
+    // Set while something drawn over the whole screen (a full-screen ad) owns the pointer: neither the UI nor game
+    // code sees it, every frame, until cleared.
+    bool pointerBlocked() const { return pointerBlocked_; }
+    void SetPointerBlocked(bool blocked) { pointerBlocked_ = pointerCaptured_ = blocked; }
     Vector2 pointerPosition() const { return position_; }
     Vector2 previousPointerPosition() const { return previous_; }
     // Movement applied this frame. A press sets the position without adding movement: a finger lands where it
@@ -73,6 +77,7 @@ public:
 
 private:
     bool pointerCaptured_ = false;
+    bool pointerBlocked_ = false;
     enum class EventKind { PointerDown, PointerMove, PointerUp, PointerUpHere, KeyDown, KeyUp };
     struct Event {
         EventKind kind;

@@ -8,6 +8,7 @@
 
 #include "platform/Gui.h"
 #include "platform/GuiPass.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
 
@@ -31,6 +32,11 @@ ImVec2 ToIm(float x, float y) {
     ImVec2 s = ImGui::GetIO().DisplayFramebufferScale;
     return ImVec2(x / (s.x > 0 ? s.x : 1), y / (s.y > 0 ? s.y : 1));
 }
+// A full-screen ad owns the pointer: taps on it must not reach the UI or the game under it.
+void BlockPointer(bool blocked) {
+    if (Engine* e = Engine::Current()) e->input().SetPointerBlocked(blocked);
+}
+
 }  // namespace
 
 SimulatedAdNetwork::~SimulatedAdNetwork() {
@@ -171,6 +177,7 @@ void SimulatedAdNetwork::ShowRewardedVideo() {
     }
     rewardedAvailable_ = false;
     showing_ = Showing::RewardedVideo;
+    BlockPointer(true);
     remaining_ = settings_.videoSeconds;
     rewardPaid_ = false;
     lastTick_ = Now();
@@ -212,6 +219,7 @@ void SimulatedAdNetwork::ShowInterstitial() {
     }
     interstitialReady_ = false;
     showing_ = Showing::Interstitial;
+    BlockPointer(true);
     remaining_ = settings_.interstitialSeconds;
     lastTick_ = Now();
     Later(0, [this] {
@@ -258,6 +266,7 @@ void SimulatedAdNetwork::CloseAd() {
     Showing was = showing_;
     if (was == Showing::None) return;
     showing_ = Showing::None;
+    BlockPointer(false);
     remaining_ = 0;
     if (was == Showing::Interstitial) {
         Later(0, [this] { onInterstitialClosed.Raise(Info("interstitial")); });

@@ -85,6 +85,10 @@ void UiEventSystem::OnInput() {
     for (const Handle& h : std::vector(canvases_))
         if (auto* c = static_cast<Canvas*>(ObjectRegistry::Resolve(h))) c->SyncToScreen();
     InputState& in = Input::state();
+    if (in.pointerBlocked()) {
+        pressed_ = {};
+        return;
+    }
     if (in.pointerWentDown()) {
         Button* b = ButtonAt(in.pointerPosition());
         pressed_ = b ? b->GetHandle() : Handle{};

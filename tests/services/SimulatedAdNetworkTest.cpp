@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/Button.h"
+#include "platform/Canvas.h"
 #include "platform/CommandLine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Input.h"
+#include "platform/RectTransform.h"
 #include "platform/SimulatedAdNetwork.h"
 #include "support/Harness.h"
 
@@ -224,6 +230,40 @@ TEST(ServicesFlagsTest, AdsAndSettingsUrl) {
     }
     EXPECT_NE(UsageText().find("--ads fill="), std::string::npos);
     EXPECT_NE(UsageText().find("--settings-url"), std::string::npos);
+}
+
+// While a full-screen ad shows, a tap on it reaches neither the buttons under it nor game code.
+TEST_F(AdNetworkTest, AnAdOnScreenKeepsThePointerFromTheGame) {
+    Start();
+    net.SetLatency(0);
+    net.LoadInterstitial();
+    h.Step();
+    GameObject* canvas = h.Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    GameObject* go = h.Create("Button", canvas);
+    auto* rect = go->AddComponent<RectTransform>();
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    go->AddComponent<Image>();
+    int clicks = 0;
+    go->AddComponent<Button>()->AddListener([&] { ++clicks; });
+    h.Step();
+    auto tap = [&] {
+        h.input().PointerDown(100, 100);
+        h.Step();
+        bool seen = Input::GetMouseButton(0);
+        h.input().PointerUp(100, 100);
+        h.Step();
+        return seen;
+    };
+    net.ShowInterstitial();
+    EXPECT_FALSE(tap());
+    EXPECT_EQ(clicks, 0);
+    net.CloseAd();
+    h.Step();
+    tap();
+    EXPECT_EQ(clicks, 1);  // the UI has the pointer back
 }
 
 }  // namespace
