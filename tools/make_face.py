@@ -10,6 +10,7 @@ fly to the lips one by one; the runner stops where it meets the zone, which hand
 with the count. No "EndPoint" marker may come before it: that one takes the carried lipsticks off the track.
 """
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
@@ -133,7 +134,10 @@ def face_template():
         {"type": "TriggerMachine", "machine": 1, "actionId": "Apply"},
     ])
 
-    cam_point = obj(60, "CamFinishPoint", pos=(0, lips_y + 1.6, FACE_FRONT - 10.5), rot=(9, 0, 0))
+    # High enough to look over the runner, which stops at the zone's near edge between the camera and the face.
+    cam_height, cam_back = 5.0, 9.0
+    cam_pitch = round(math.degrees(math.atan2(cam_height, cam_back)), 2)
+    cam_point = obj(60, "CamFinishPoint", pos=(0, lips_y + cam_height, FACE_FRONT - cam_back), rot=(cam_pitch, 0, 0))
     money_point = obj(61, "MoneyPoint", pos=(0, lips_y, lips_front - 1.0))
     lips_point = obj(62, "LipstickPoint", pos=lipstick_point, rot=(90, 0, 0))
 
