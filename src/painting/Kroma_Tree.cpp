@@ -30,6 +30,23 @@ namespace {
 
 std::string MeshLabel(const Mesh& m) { return "mesh '" + m.name + "'"; }
 
+// A triangle's corners next to its pointer, so the build's passes read memory in order.
+struct PackRef {
+    Vector3 a, b, c;
+    Kroma_Triangle* t;
+    Vector3 Min() const { return Vector3::Min(Vector3::Min(a, b), c); }
+    Vector3 Max() const { return Vector3::Max(Vector3::Max(a, b), c); }
+};
+// Build scratch, kept across builds like `potentials`.
+std::vector<PackRef>& PackRefs() {
+    static std::vector<PackRef> refs;
+    return refs;
+}
+std::vector<PackRef>& PackSwap() {
+    static std::vector<PackRef> swap;
+    return swap;
+}
+
 }  // namespace
 
 void Kroma_Tree::SetMesh(std::shared_ptr<const Mesh> newMesh, int32_t newSubMeshIndex, bool forceUpdate) {
@@ -68,11 +85,26 @@ void Kroma_Tree::SetMesh(std::shared_ptr<const Mesh> newMesh, int32_t newSubMesh
         }
     }
 
+    // Pack and SortTriangles shuffle a flat copy of the corners, not the scattered pooled triangles; the list
+    // takes the final order once at the end.
+    std::vector<PackRef>& refs = PackRefs();
+    const size_t n = triangles.size();
+    refs.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Kroma_Triangle* t = triangles[i];
+        refs[i] = {t->PointA, t->PointB, t->PointC, triangles[i]};
+    }
+    PackSwap().resize(n);
+    // A halving tree over n > 4 triangles has fewer than n nodes.
+    nodes.reserve(n + 1);
+    boxes_.reserve(n + 1);
+
     Kroma_Node* root = Kroma_Node::Spawn();
     nodes.push_back(root);
     boxes_.push_back({});
-    leafOf_.assign(triangles.size(), 0);
-    Pack(root, 0, static_cast<int32_t>(triangles.size()));
+    leafOf_.assign(n, 0);
+    Pack(root, 0, static_cast<int32_t>(n));
+    for (size_t i = 0; i < n; ++i) triangles[i] = refs[i].t;
     BuildSearchData();
 }
 
@@ -135,15 +167,16 @@ void Kroma_Tree::Extract(const Mesh& source, int32_t sub) {
 }
 
 void Kroma_Tree::Pack(Kroma_Node* node, int32_t min, int32_t max) {
+    const PackRef* refs = PackRefs().data();
     const size_t self = static_cast<size_t>(nodes.size() - 1);
     node->TriangleIndex = min;
     node->TriangleCount = max - min;
     node->Split = node->TriangleCount > 4;
     if (max > min) {
-        Vector3 mn = triangles[static_cast<size_t>(min)]->Min(), mx = triangles[static_cast<size_t>(min)]->Max();
+        Vector3 mn = refs[min].Min(), mx = refs[min].Max();
         for (int32_t i = min + 1; i < max; ++i) {
-            mn = Vector3::Min(mn, triangles[static_cast<size_t>(i)]->Min());
-            mx = Vector3::Max(mx, triangles[static_cast<size_t>(i)]->Max());
+            mn = Vector3::Min(mn, refs[i].Min());
+            mx = Vector3::Max(mx, refs[i].Max());
         }
         node->Bound = Bounds::FromMinMax(mn, mx);
         boxes_[self] = {mn, mx};
@@ -169,20 +202,22 @@ void Kroma_Tree::Pack(Kroma_Node* node, int32_t min, int32_t max) {
     Pack(negative, mid, max);
 }
 
+// Works on the build's flat copy (see SetMesh).
 void Kroma_Tree::SortTriangles(int32_t minIndex, int32_t maxIndex) {
-    potentials.clear();
+    PackRef* refs = PackRefs().data();
+    PackRef* held = PackSwap().data();
     Vector3 mn, mx, sum;
     for (int32_t i = minIndex; i < maxIndex; ++i) {
-        Kroma_Triangle* t = triangles[static_cast<size_t>(i)];
+        const PackRef& t = refs[i];
         if (i == minIndex) {
-            mn = t->Min();
-            mx = t->Max();
+            mn = t.Min();
+            mx = t.Max();
         } else {
-            mn = Vector3::Min(mn, t->Min());
-            mx = Vector3::Max(mx, t->Max());
+            mn = Vector3::Min(mn, t.Min());
+            mx = Vector3::Max(mx, t.Max());
         }
-        sum = sum + t->PointA + t->PointB + t->PointC;
-        potentials.push_back(t);
+        sum = sum + t.a + t.b + t.c;
+        held[i] = t;
     }
     const Vector3 size = mx - mn;
     int axis;
@@ -192,11 +227,12 @@ void Kroma_Tree::SortTriangles(int32_t minIndex, int32_t maxIndex) {
     const int32_t count = maxIndex - minIndex;
     const float pivot = count > 0 ? sum[axis] / static_cast<float>(3 * count) : 0.0f;
 
-    for (size_t k = potentials.size(); k-- > 0;) {
-        Kroma_Triangle* t = potentials[k];
-        const float m = axis == 0 ? t->MidX() : (axis == 1 ? t->MidY() : t->MidZ());
-        if (m >= pivot) triangles[static_cast<size_t>(--maxIndex)] = t;
-        else triangles[static_cast<size_t>(minIndex++)] = t;
+    const int32_t first = minIndex;
+    for (int32_t k = maxIndex; k-- > first;) {
+        const PackRef& t = held[k];
+        const float m = (t.a[axis] + t.b[axis] + t.c[axis]) / 3.0f;
+        if (m >= pivot) refs[--maxIndex] = t;
+        else refs[minIndex++] = t;
     }
 }
 
@@ -249,14 +285,16 @@ int32_t Kroma_Tree::BuildSearchNode(int32_t first, int32_t count, int depth) {
     const float width = spread[axis];
     if (depth < CostSplitDepth && std::isfinite(width) && width > 0.0f) {
         // Binned surface-area split along the widest spread of triangle centres.
-        const float scale = static_cast<float>(Bins) / width, lo = cmn[axis];
+        // Small nodes get fewer bins: there the sweep over empty bins would cost more than the binning.
+        const int bins = std::min(Bins, std::max(8, static_cast<int>(count)));
+        const float scale = static_cast<float>(bins) / width, lo = cmn[axis];
         auto binOf = [&](const BuildRef& r) {
             const float f = (r.mid[axis] - lo) * scale;
-            return f > 0.0f ? (f < static_cast<float>(Bins - 1) ? static_cast<int>(f) : Bins - 1) : 0;
+            return f > 0.0f ? (f < static_cast<float>(bins - 1) ? static_cast<int>(f) : bins - 1) : 0;
         };
         int n[Bins] = {};
         Vector3 bmn[Bins], bmx[Bins];
-        for (int b = 0; b < Bins; ++b) bmn[b] = {Inf, Inf, Inf}, bmx[b] = {-Inf, -Inf, -Inf};
+        for (int b = 0; b < bins; ++b) bmn[b] = {Inf, Inf, Inf}, bmx[b] = {-Inf, -Inf, -Inf};
         for (int32_t k = 0; k < count; ++k) {
             const int b = binOf(refs[k]);
             ++n[b];
@@ -267,7 +305,7 @@ int32_t Kroma_Tree::BuildSearchNode(int32_t first, int32_t count, int depth) {
         int rightCount[Bins];
         Vector3 rmn{Inf, Inf, Inf}, rmx{-Inf, -Inf, -Inf};
         int rc = 0;
-        for (int b = Bins - 1; b > 0; --b) {
+        for (int b = bins - 1; b > 0; --b) {
             rmn = Vector3::Min(rmn, bmn[b]);
             rmx = Vector3::Max(rmx, bmx[b]);
             rc += n[b];
@@ -277,7 +315,7 @@ int32_t Kroma_Tree::BuildSearchNode(int32_t first, int32_t count, int depth) {
         Vector3 lmn{Inf, Inf, Inf}, lmx{-Inf, -Inf, -Inf};
         int lc = 0, bestSplit = -1;
         float bestCost = Inf;
-        for (int b = 1; b < Bins; ++b) {
+        for (int b = 1; b < bins; ++b) {
             lmn = Vector3::Min(lmn, bmn[b - 1]);
             lmx = Vector3::Max(lmx, bmx[b - 1]);
             lc += n[b - 1];
@@ -335,11 +373,11 @@ int32_t Kroma_Tree::AddLeaf(int32_t node) {
     leaf.count = n.count;
     for (int k = 0; k < n.count; ++k) {
         leaf.index[k] = order_[static_cast<size_t>(n.first + k)];
-        const Kroma_Triangle& t = *triangles[static_cast<size_t>(leaf.index[k])];
-        const Vector3 e1 = t.Edge1(), e2 = t.Edge2();
-        leaf.ax[k] = t.PointA.x;
-        leaf.ay[k] = t.PointA.y;
-        leaf.az[k] = t.PointA.z;
+        const PackRef& t = PackRefs()[static_cast<size_t>(leaf.index[k])];
+        const Vector3 e1 = t.b - t.a, e2 = t.c - t.a;
+        leaf.ax[k] = t.a.x;
+        leaf.ay[k] = t.a.y;
+        leaf.az[k] = t.a.z;
         leaf.e1x[k] = e1.x;
         leaf.e1y[k] = e1.y;
         leaf.e1z[k] = e1.z;
@@ -384,8 +422,10 @@ void Kroma_Tree::BuildSearchData() {
     const int32_t n = static_cast<int32_t>(triangles.size());
     refs_.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        const Kroma_Triangle& t = *triangles[static_cast<size_t>(i)];
-        refs_[static_cast<size_t>(i)] = {t.Min(), t.Max(), {t.MidX(), t.MidY(), t.MidZ()}, i};
+        // The halving pass left the corners in list order in its flat copy.
+        const PackRef& t = PackRefs()[static_cast<size_t>(i)];
+        refs_[static_cast<size_t>(i)] = {
+            t.Min(), t.Max(), {(t.a.x + t.b.x + t.c.x) / 3.0f, (t.a.y + t.b.y + t.c.y) / 3.0f, (t.a.z + t.b.z + t.c.z) / 3.0f}, i};
     }
     order_.clear();
     if (n == 0) {

@@ -31,7 +31,7 @@ public:
     std::vector<Kroma_Node*> nodes;
     std::vector<Kroma_Triangle*> triangles;
 
-    // Builder scratch (searches do not fill it; ClearResults empties it).
+    // Class-wide scratch list that callers may fill; nothing in the tree reads it, and ClearResults empties it.
     static std::vector<Kroma_Triangle*> potentials;
     // Answers of the last search.
     static std::vector<Kroma_Result*> results;
