@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,24 @@ void Restore(StampSetup& s, const Kroma_Rect& r) {
 
 int64_t Area(const Kroma_Rect& r) { return int64_t(r.Width()) * r.Height(); }
 
+// Times each stamp alone with the wall clock and puts the noise back untimed. PauseTiming would cost a system
+// call or two per stamp, as long as the stamp itself, and blur the comparison.
+template <class Op>
+void TimeStamps(benchmark::State& state, StampSetup& s, bool noise, Op op) {
+    size_t i = 0;
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        const size_t k = i++ % s.rects.size();
+        const auto start = std::chrono::steady_clock::now();
+        op(k);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        pixels += Area(s.rects[k]);
+        if (noise) Restore(s, s.rects[k]);
+    }
+    state.SetItemsProcessed(pixels);
+}
+
 // args: placement, mode (0 AlphaBlend, 1 Replace), noise canvas
 void BM_Stamp_Kroma(benchmark::State& state) {
     const Placement placement = static_cast<Placement>(state.range(0));
@@ -112,19 +131,7 @@ void BM_Stamp_Kroma(benchmark::State& state) {
     brush.Blend = replace ? Kroma_BlendMode::Replace : Kroma_BlendMode::AlphaBlend;
     brush.Color = {0.9f, 0.1f, 0.3f, 0.6f};
     brush.Opacity = 0.8f;
-    size_t i = 0;
-    int64_t pixels = 0;
-    for (auto _ : state) {
-        const size_t k = i++ % s.matrices.size();
-        brush.Paint(s.canvas.get(), s.matrices[k]);
-        pixels += Area(s.rects[k]);
-        if (noise) {
-            state.PauseTiming();
-            Restore(s, s.rects[k]);
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(pixels);
+    TimeStamps(state, s, noise, [&](size_t k) { brush.Paint(s.canvas.get(), s.matrices[k]); });
 }
 
 void BM_Stamp_Floor(benchmark::State& state) {
@@ -132,24 +139,13 @@ void BM_Stamp_Floor(benchmark::State& state) {
     const bool noise = state.range(2) == 1;
     StampSetup s = MakeStamps(placement, noise);
     uint32_t* px = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(s.canvas->GetRawTextureData().data()));
-    size_t i = 0;
-    int64_t pixels = 0;
-    for (auto _ : state) {
-        const size_t k = i++ % s.rects.size();
+    TimeStamps(state, s, noise, [&](size_t k) {
         const Kroma_Rect& r = s.rects[k];
         for (int y = r.YMin; y < r.YMax; ++y) {
             uint32_t* row = px + size_t(y) * CanvasSize;
             for (int x = r.XMin; x < r.XMax; ++x) row[x] = (row[x] & 0xff000000u) | ((row[x] + 0x00010101u) & 0x00ffffffu);
         }
-        benchmark::ClobberMemory();
-        pixels += Area(r);
-        if (noise) {
-            state.PauseTiming();
-            Restore(s, r);
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(pixels);
+    });
 }
 
 #ifdef KROMA_BENCH_PIXMAN
@@ -169,10 +165,7 @@ void BM_Stamp_Pixman(benchmark::State& state) {
     pixman_image_set_repeat(mask, PIXMAN_REPEAT_NONE);
     pixman_image_set_filter(mask, PIXMAN_FILTER_NEAREST, nullptr, 0);
     const pixman_op_t op = replace ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
-    size_t i = 0;
-    int64_t pixels = 0;
-    for (auto _ : state) {
-        const size_t k = i++ % s.matrices.size();
+    TimeStamps(state, s, noise, [&](size_t k) {
         const Kroma_Rect& r = s.rects[k];
         if (placement == Placement::Identity) {
             pixman_image_set_transform(mask, nullptr);
@@ -188,15 +181,7 @@ void BM_Stamp_Pixman(benchmark::State& state) {
             pixman_image_set_transform(mask, &t);
             pixman_image_composite32(op, solid, mask, dest, 0, 0, r.XMin, r.YMin, r.XMin, r.YMin, r.Width(), r.Height());
         }
-        benchmark::ClobberMemory();
-        pixels += Area(r);
-        if (noise) {
-            state.PauseTiming();
-            Restore(s, r);
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(pixels);
+    });
     pixman_image_unref(mask);
     pixman_image_unref(solid);
     pixman_image_unref(dest);
@@ -210,11 +195,11 @@ void StampArgs(benchmark::internal::Benchmark* b) {
             for (int place = 0; place < 3; ++place) b->Args({place, mode, noise});
 }
 
-BENCHMARK(BM_Stamp_Kroma)->Apply(StampArgs);
+BENCHMARK(BM_Stamp_Kroma)->Apply(StampArgs)->UseManualTime();
 #ifdef KROMA_BENCH_PIXMAN
-BENCHMARK(BM_Stamp_Pixman)->Apply(StampArgs);
+BENCHMARK(BM_Stamp_Pixman)->Apply(StampArgs)->UseManualTime();
 #endif
-BENCHMARK(BM_Stamp_Floor)->Apply(StampArgs);
+BENCHMARK(BM_Stamp_Floor)->Apply(StampArgs)->UseManualTime();
 
 // ================================= tree =================================
 

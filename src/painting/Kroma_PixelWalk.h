@@ -180,6 +180,8 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
     const size_t stride = static_cast<size_t>(canvas->width()) * Px::Bpp;
     const Color white = Color::White();
     const double invU = 1.0 / double(m.m00), invV = 1.0 / double(m.m10);
+    const bool uSameEveryRow = m.m01 == 0.0f, vSameAlongRow = m.m10 == 0.0f;
+    int uRun[2] = {-1, -1};
     int lastX = -1, lastY = -1;
     uint32_t memoIn = 0, memoOut = 0;
     bool memo = false;
@@ -204,8 +206,26 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
         const float fy = static_cast<float>(y);
         const float bu = m.m01 * fy, bv = m.m11 * fy;
         int x0 = r.XMin, x1 = r.XMax;
-        NarrowSpan(m.m00, invU, bu, m.m02, x0, x1);
-        NarrowSpan(m.m10, invV, bv, m.m12, x0, x1);
+        if (uSameEveryRow) {
+            // u does not depend on y (a zero added in either sign compares the same), so its run holds for
+            // every row.
+            if (uRun[0] < 0) {
+                uRun[0] = x0;
+                uRun[1] = x1;
+                NarrowSpan(m.m00, invU, bu, m.m02, uRun[0], uRun[1]);
+            }
+            x0 = uRun[0];
+            x1 = uRun[1];
+        } else {
+            NarrowSpan(m.m00, invU, bu, m.m02, x0, x1);
+        }
+        if (vSameAlongRow) {
+            // v is the same along the row: the row is in or out as a whole.
+            const float v = m.m10 * static_cast<float>(x0) + bv + m.m12;
+            if (!(v >= 0.0f && v < 1.0f)) continue;
+        } else {
+            NarrowSpan(m.m10, invV, bv, m.m12, x0, x1);
+        }
         if (x0 >= x1) continue;
         uint8_t* p = base + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * Px::Bpp;
         if constexpr (!UseShape && !UseDetail) {

@@ -18,7 +18,7 @@ bool wideEnabled = true;
 
 bool CpuHasWide() {
 #if KROMA_WIDE_SOLID
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 #else
     return false;
@@ -36,7 +36,7 @@ void SetWideSolidEnabled(bool enabled) { wideEnabled = enabled; }
 // Only these functions use 256-bit instructions; the rest of the game stays on the baseline instruction set, and
 // the caller checks the processor first. No fused multiply-add is enabled, so every product rounds on its own
 // as in the scalar code.
-#define KROMA_AVX2 __attribute__((target("avx2")))
+#define KROMA_AVX2 __attribute__((target("avx2,fma")))
 
 namespace {
 
@@ -87,16 +87,26 @@ const Controls& ControlsFor(ByteLayout l) {
 
 // b / 255 exactly as the texture layer's byte table holds it. With F = b * 65793 (exact below 2^24), b / 255 is
 // F / 2^24 plus a remainder that always rounds to one unit in the last place: so it is the float F with its bit
-// pattern stepped up by one, scaled by 2^-24 (exact; b = 0 steps to the smallest denormal, which scales to 0).
-// The exhaustive byte test checks all 256 values.
+// pattern stepped up by one, scaled by 2^-24. The scaling is done on the exponent bits, which is exact for b >= 1
+// (the result stays a normal number); b = 0 goes negative there and the signed max makes it 0. A multiply by
+// 2^-24 would give the same bits but meet a denormal for every 0 byte, which costs this processor family a
+// slow assist each time. The exhaustive byte test checks all 256 values.
 KROMA_AVX2 inline __m256 Decode(__m256i raw, __m256i pick) {
     const __m256i f = _mm256_castps_si256(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(raw, pick)));
-    return _mm256_mul_ps(_mm256_castsi256_ps(_mm256_add_epi32(f, _mm256_set1_epi32(1))), _mm256_set1_ps(0x1p-24f));
+    const __m256i scaled = _mm256_add_epi32(f, _mm256_set1_epi32(1 - (24 << 23)));
+    return _mm256_castsi256_ps(_mm256_max_epi32(scaled, _mm256_setzero_si256()));
 }
 
 // v * 255 + 0.5 truncated, the texture layer's float-to-byte rule before its clamps.
 KROMA_AVX2 inline __m256i Scale(__m256 v) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
+// The same in one fused step. The single rounding can differ from the two, but never across a whole number:
+// every float in [0, 1.0157] truncates alike (a test sweeps the floats round each step). Below that both truncate
+// to 0 or less, above it both give 259 or more, and the packs saturate those alike.
+KROMA_AVX2 inline __m256i ScaleFused(__m256 v) {
+    return _mm256_cvttps_epi32(_mm256_fmadd_ps(v, _mm256_set1_ps(255.0f), _mm256_set1_ps(0.5f)));
 }
 
 // The full rule: NaN and v <= 0 give 0, v >= 1 gives 255. max(v, 0) turns NaN into 0, min(1, .) caps, and the
@@ -108,7 +118,8 @@ KROMA_AVX2 inline __m256i Encode(__m256 v) {
 // When every result is known to be NaN or of modest size, saturating packs do the clamps: a negative or NaN
 // (which truncates to the most negative integer) packs to 0, anything from 255 up to 255.
 KROMA_AVX2 inline __m256i PackTame(const Consts& c, Lanes n) {
-    const __m256i rg = _mm256_packs_epi32(Scale(n.r), Scale(n.g)), ba = _mm256_packs_epi32(Scale(n.b), Scale(n.a));
+    const __m256i rg = _mm256_packs_epi32(ScaleFused(n.r), ScaleFused(n.g));
+    const __m256i ba = _mm256_packs_epi32(ScaleFused(n.b), ScaleFused(n.a));
     return _mm256_shuffle_epi8(_mm256_packus_epi16(rg, ba), c.order);
 }
 
@@ -203,13 +214,14 @@ struct LerpFit {
 
 struct IntLerpKernel {
     __m256i byte[4], m[4], k[4], order;
+    // Written out per channel: as a loop the compiler kept the lanes in memory.
+    KROMA_AVX2 static __m256i Channel(__m256i raw, __m256i pick, __m256i m, __m256i k) {
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_shuffle_epi8(raw, pick), m), k), 24);
+    }
     KROMA_AVX2 __m256i operator()(__m256i raw) const {
-        __m256i e[4];
-        for (int ch = 0; ch < 4; ++ch)
-            e[ch] = _mm256_srli_epi32(
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_shuffle_epi8(raw, byte[ch]), m[ch]), k[ch]), 24);
-        return _mm256_shuffle_epi8(
-            _mm256_packus_epi16(_mm256_packs_epi32(e[0], e[1]), _mm256_packs_epi32(e[2], e[3])), order);
+        const __m256i r = Channel(raw, byte[0], m[0], k[0]), g = Channel(raw, byte[1], m[1], k[1]);
+        const __m256i b = Channel(raw, byte[2], m[2], k[2]), a = Channel(raw, byte[3], m[3], k[3]);
+        return _mm256_shuffle_epi8(_mm256_packus_epi16(_mm256_packs_epi32(r, g), _mm256_packs_epi32(b, a)), order);
     }
 };
 
@@ -269,70 +281,73 @@ KROMA_AVX2 const LerpFit* LerpFitFor(const SolidPaint& paint) {
     return cache.ok ? &cache.fit : nullptr;
 }
 
-// Runs the kernel over n pixels from p, reusing the memo's answer for runs of equal pixels.
+KROMA_AVX2 inline bool Repeats(bool valid, __m256i memoIn, __m256i raw) {
+    return valid && _mm256_movemask_epi8(_mm256_cmpeq_epi32(raw, memoIn)) == -1;
+}
+
+// Runs the kernel over the spans in order, reusing the memo's answer for runs of equal pixels. Any pixel worked
+// out before is a valid memo, however old, so it is refreshed only where blocks are checked against it.
 template <class Kernel>
-KROMA_AVX2 void Sweep(const Kernel& kernel, uint8_t* p, int n, SolidMemo& memo) {
+KROMA_AVX2 void SweepAll(const Kernel& kernel, const SolidSpan* spans, int count, SolidMemo& memo) {
     // Kept in registers: the stores below go through bytes, which could alias the memo in memory.
     bool valid = memo.valid;
     __m256i memoIn = _mm256_set1_epi32(static_cast<int32_t>(memo.in));
     __m256i memoOut = _mm256_set1_epi32(static_cast<int32_t>(memo.out));
     const __m256i last = _mm256_set1_epi32(7);
-    __m256i* v = reinterpret_cast<__m256i*>(p);
-    const int whole = n / 8;
-    int i = 0;
-    // While runs repeat, each block is first checked against the memo; two misses in a row mean noise, and the
-    // rest of the run is worked without the check.
-    for (int misses = 0; i < whole && misses < 2; ++i) {
-        const __m256i raw = _mm256_loadu_si256(v + i);
-        if (valid && _mm256_movemask_epi8(_mm256_cmpeq_epi32(raw, memoIn)) == -1) {
-            _mm256_storeu_si256(v + i, memoOut);
-            misses = 0;
-            continue;
-        }
-        const __m256i out = kernel(raw);
-        _mm256_storeu_si256(v + i, out);
-        memoIn = _mm256_permutevar8x32_epi32(raw, last);
-        memoOut = _mm256_permutevar8x32_epi32(out, last);
-        valid = true;
-        ++misses;
-    }
-    if (i < whole) {
-        __m256i raw, out;
-        do {
-            raw = _mm256_loadu_si256(v + i);
-            out = kernel(raw);
+    // Noise: two misses in a row. From then on each span's first block alone is checked, and a hit there goes
+    // back to checking every block.
+    bool noisy = false;
+    for (int s = 0; s < count; ++s) {
+        uint8_t* p = spans[s].p;
+        const int n = spans[s].n;
+        if (n <= 0) continue;
+        __m256i* v = reinterpret_cast<__m256i*>(p);
+        const int whole = n / 8;
+        int i = 0;
+        if (noisy && whole > 0 && Repeats(valid, memoIn, _mm256_loadu_si256(v))) noisy = false;
+        for (int misses = 0; !noisy && i < whole; ++i) {
+            const __m256i raw = _mm256_loadu_si256(v + i);
+            if (Repeats(valid, memoIn, raw)) {
+                _mm256_storeu_si256(v + i, memoOut);
+                misses = 0;
+                continue;
+            }
+            const __m256i out = kernel(raw);
             _mm256_storeu_si256(v + i, out);
-        } while (++i < whole);
-        memoIn = _mm256_permutevar8x32_epi32(raw, last);
-        memoOut = _mm256_permutevar8x32_epi32(out, last);
-    }
-    uint32_t in = static_cast<uint32_t>(_mm256_cvtsi256_si32(memoIn));
-    uint32_t out = static_cast<uint32_t>(_mm256_cvtsi256_si32(memoOut));
-    const int rest = n - whole * 8;
-    if (rest > 0) {
-        // The last few pixels through the same lanes, padded with copies of the last one.
-        p += whole * 32;
-        alignas(32) uint32_t buf[8];
-        std::memcpy(buf, p, static_cast<size_t>(rest) * 4);
-        for (int k = rest; k < 8; ++k) buf[k] = buf[rest - 1];
-        const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(buf));
-        const bool repeat = valid && _mm256_movemask_epi8(_mm256_cmpeq_epi32(raw, memoIn)) == -1;
-        const __m256i res = repeat ? memoOut : kernel(raw);
-        in = buf[rest - 1];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(buf), res);
-        std::memcpy(p, buf, static_cast<size_t>(rest) * 4);
-        out = buf[rest - 1];
-        valid = true;
+            memoIn = _mm256_permutevar8x32_epi32(raw, last);
+            memoOut = _mm256_permutevar8x32_epi32(out, last);
+            valid = true;
+            noisy = ++misses == 2;
+        }
+        for (; i + 2 <= whole; i += 2) {
+            const __m256i raw0 = _mm256_loadu_si256(v + i), raw1 = _mm256_loadu_si256(v + i + 1);
+            const __m256i out0 = kernel(raw0), out1 = kernel(raw1);
+            _mm256_storeu_si256(v + i, out0);
+            _mm256_storeu_si256(v + i + 1, out1);
+        }
+        if (i < whole) {
+            _mm256_storeu_si256(v + i, kernel(_mm256_loadu_si256(v + i)));
+            ++i;
+        }
+        const int rest = n - whole * 8;
+        if (rest > 0) {
+            // The last few pixels through the same lanes, padded with copies of the last one.
+            p += whole * 32;
+            alignas(32) uint32_t buf[8];
+            std::memcpy(buf, p, static_cast<size_t>(rest) * 4);
+            for (int k = rest; k < 8; ++k) buf[k] = buf[rest - 1];
+            const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(buf));
+            const __m256i out = Repeats(valid, memoIn, raw) ? memoOut : kernel(raw);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(buf), out);
+            std::memcpy(p, buf, static_cast<size_t>(rest) * 4);
+            memoIn = _mm256_permutevar8x32_epi32(raw, last);
+            memoOut = _mm256_permutevar8x32_epi32(out, last);
+            valid = true;
+        }
     }
     memo.valid = valid;
-    memo.in = in;
-    memo.out = out;
-}
-
-template <class Kernel>
-KROMA_AVX2 void SweepAll(const Kernel& kernel, const SolidSpan* spans, int count, SolidMemo& memo) {
-    for (int i = 0; i < count; ++i)
-        if (spans[i].n > 0) Sweep(kernel, spans[i].p, spans[i].n, memo);
+    memo.in = static_cast<uint32_t>(_mm256_cvtsi256_si32(memoIn));
+    memo.out = static_cast<uint32_t>(_mm256_cvtsi256_si32(memoOut));
 }
 
 template <Kind K, bool Tame>

@@ -466,3 +466,22 @@ TEST(Kroma_Brush, SolidPaintMatchesThePlainWalkOnEveryBytePair) {
     }
     kroma_walk::SetWideSolidEnabled(true);
 }
+
+// The eight-pixel form writes tame results with one fused multiply-add, v * 255 + 0.5, where the byte rule rounds
+// the product and the sum apart. Both land within two units in the last place of the exact value, so they can
+// only truncate differently where it is that close to a whole number: around each (n - 0.5) / 255. Every float
+// in a wide window round each of those must agree.
+TEST(Kroma_Brush, FusedScaleTruncatesLikeTheTwoRoundings) {
+    int checked = 0, differ = 0;
+    for (int n = 1; n <= 260; ++n) {
+        float q = (static_cast<float>(n) - 0.5f) / 255.0f;
+        for (int k = 0; k < 4096; ++k) q = std::nextafter(q, 0.0f);
+        for (int k = 0; k < 8192; ++k, q = std::nextafter(q, 2.0f)) {
+            volatile float product = q * 255.0f;
+            volatile float sum = product + 0.5f;
+            if (static_cast<int>(sum) != static_cast<int>(std::fma(q, 255.0f, 0.5f))) ++differ;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "of " << checked;
+}
