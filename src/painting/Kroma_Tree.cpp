@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #if defined(__SSE2__)
@@ -343,11 +344,11 @@ int32_t Kroma_Tree::BuildSearchNode(int32_t first, int32_t count, int depth) {
 
 namespace {
 
-// Fills a Node4's lanes from the boxes of the given search nodes, grown. Unused lanes get an empty box (and are
+// Fills a Node8's lanes from the boxes of the given search nodes, grown. Unused lanes get an empty box (and are
 // masked off by count as well) and no child.
 template <class Node, class Build>
 void SetLanes(Node& f, const Build& build, const int32_t* entries, int count) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < static_cast<int>(std::size(f.ref)); ++k) {
         f.lox[k] = f.loy[k] = f.loz[k] = Inf;
         f.hix[k] = f.hiy[k] = f.hiz[k] = -Inf;
         f.ref[k] = 0;
@@ -389,34 +390,48 @@ int32_t Kroma_Tree::AddLeaf(int32_t node) {
     return static_cast<int32_t>(leaves_.size() - 1);
 }
 
-// Folds a split search node and the level below it into one Node4; returns its index.
+// Folds a split search node and the levels below it into one Node8: its two children, then again and again the
+// split child of largest area is replaced by its own two, until eight are gathered or only leaves are left.
+// Returns the node's index.
 int32_t Kroma_Tree::Fold(int32_t node) {
-    int32_t entries[4];
-    int count = 0;
+    int32_t entries[Wide];
     const SearchNode& n = build_[static_cast<size_t>(node)];
-    for (int32_t child : {n.left, n.right}) {
-        const SearchNode& c = build_[static_cast<size_t>(child)];
-        if (c.left >= 0) {
-            entries[count++] = c.left;
-            entries[count++] = c.right;
-        } else {
-            entries[count++] = child;
+    entries[0] = n.left;
+    entries[1] = n.right;
+    int count = 2;
+    while (count < Wide) {
+        int widest = -1;
+        float widestArea = -1.0f;
+        for (int k = 0; k < count; ++k) {
+            const SearchNode& c = build_[static_cast<size_t>(entries[k])];
+            if (c.left < 0) continue;
+            const float area = HalfArea(c.box.mn, c.box.mx);
+            // A NaN area still gets opened, after the rest.
+            const float rank = std::isnan(area) ? 0.0f : area;
+            if (widest < 0 || rank > widestArea) {
+                widest = k;
+                widestArea = rank;
+            }
         }
+        if (widest < 0) break;
+        const SearchNode& c = build_[static_cast<size_t>(entries[widest])];
+        entries[widest] = c.left;
+        entries[count++] = c.right;
     }
-    const int32_t self = static_cast<int32_t>(nodes4_.size());
-    nodes4_.emplace_back();
-    SetLanes(nodes4_.back(), build_, entries, count);
+    const int32_t self = static_cast<int32_t>(nodes8_.size());
+    nodes8_.emplace_back();
+    SetLanes(nodes8_.back(), build_, entries, count);
     for (int k = 0; k < count; ++k) {
-        // Recursion grows nodes4_, so write through the index afterwards.
+        // Recursion grows nodes8_, so write through the index afterwards.
         const int32_t e = entries[k];
         const int32_t ref = build_[static_cast<size_t>(e)].left >= 0 ? Fold(e) : ~AddLeaf(e);
-        nodes4_[static_cast<size_t>(self)].ref[k] = ref;
+        nodes8_[static_cast<size_t>(self)].ref[k] = ref;
     }
     return self;
 }
 
 void Kroma_Tree::BuildSearchData() {
-    nodes4_.clear();
+    nodes8_.clear();
     leaves_.clear();
     build_.clear();
     const int32_t n = static_cast<int32_t>(triangles.size());
@@ -429,11 +444,11 @@ void Kroma_Tree::BuildSearchData() {
     }
     order_.clear();
     if (n == 0) {
-        nodes4_.emplace_back();
-        SetLanes(nodes4_.back(), build_, nullptr, 0);
+        nodes8_.emplace_back();
+        SetLanes(nodes8_.back(), build_, nullptr, 0);
     } else {
         build_.reserve(static_cast<size_t>(n / 2 + 1));
-        nodes4_.reserve(static_cast<size_t>(n / 6 + 1));
+        nodes8_.reserve(static_cast<size_t>(n / 6 + 1));
         leaves_.reserve(static_cast<size_t>(n / 3 + 1));
         BuildSearchNode(0, n, 0);
         order_.resize(static_cast<size_t>(n));
@@ -443,9 +458,9 @@ void Kroma_Tree::BuildSearchData() {
         } else {
             // A single leaf: a root of one child holding it.
             const int32_t only = 0;
-            nodes4_.emplace_back();
-            SetLanes(nodes4_.back(), build_, &only, 1);
-            nodes4_[0].ref[0] = ~AddLeaf(0);
+            nodes8_.emplace_back();
+            SetLanes(nodes8_.back(), build_, &only, 1);
+            nodes8_[0].ref[0] = ~AddLeaf(0);
         }
     }
     build_.clear();
@@ -485,7 +500,7 @@ void Kroma_Tree::Clear() {
     boxes_.clear();
     leafOf_.clear();
     order_.clear();
-    nodes4_.clear();
+    nodes8_.clear();
     leaves_.clear();
     near_.clear();
     nearReady_ = false;
@@ -537,15 +552,11 @@ inline __m128 NanTo(__m128 v, __m128 replacement) {
     __m128 ordered = _mm_cmpord_ps(v, v);
     return _mm_or_ps(_mm_and_ps(ordered, v), _mm_andnot_ps(ordered, replacement));
 }
-template <bool Repair>
-inline void Slab(const float* lo, const float* hi, float s, float inv, __m128& tn, __m128& tf) {
+// One axis of the slab test for a start that is not finite: NaN parameters constrain nothing.
+inline void RepairedSlab(const float* lo, const float* hi, float s, float inv, __m128& tn, __m128& tf) {
     const __m128 vs = _mm_set1_ps(s), vi = _mm_set1_ps(inv);
-    __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo), vs), vi);
-    __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi), vs), vi);
-    if constexpr (Repair) {
-        t0 = NanTo(t0, _mm_set1_ps(-Inf));
-        t1 = NanTo(t1, _mm_set1_ps(Inf));
-    }
+    const __m128 t0 = NanTo(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo), vs), vi), _mm_set1_ps(-Inf));
+    const __m128 t1 = NanTo(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi), vs), vi), _mm_set1_ps(Inf));
     tn = _mm_max_ps(tn, _mm_min_ps(t0, t1));
     tf = _mm_min_ps(tf, _mm_max_ps(t0, t1));
 }
@@ -555,23 +566,42 @@ inline void Slab(const float* lo, const float* hi, float s, float inv, __m128& t
 // top of the grown boxes, so a triangle that could tie the best is always still looked at.
 constexpr float PruneSlack = 1.0f + 1.0f / 65536.0f;
 
-// Entry parameters of the segment into a node's four boxes; bit k of the answer for a box it enters no later
-// than `limit` (and not before 0).
+// Entry parameters of the segment into a node's boxes; bit k of the answer for a box it enters no later than
+// `limit` (and not before 0). Four lanes at a time.
 template <class Node>
 [[gnu::always_inline]] inline int SegmentLanes(const Node& n, const SegmentProbe& probe, float limit, float* entry) {
+    constexpr int lanes = static_cast<int>(std::size(Node{}.ref));
 #if defined(__SSE2__)
-    __m128 tn = _mm_setzero_ps(), tf = _mm_set1_ps(limit);
-    if (probe.plain) {
-        Slab<false>(n.lox, n.hix, probe.start.x, probe.inv.x, tn, tf);
-        Slab<false>(n.loy, n.hiy, probe.start.y, probe.inv.y, tn, tf);
-        Slab<false>(n.loz, n.hiz, probe.start.z, probe.inv.z, tn, tf);
-    } else {
-        Slab<true>(n.lox, n.hix, probe.start.x, probe.inv.x, tn, tf);
-        Slab<true>(n.loy, n.hiy, probe.start.y, probe.inv.y, tn, tf);
-        Slab<true>(n.loz, n.hiz, probe.start.z, probe.inv.z, tn, tf);
+    int mask = 0;
+    for (int g = 0; g < lanes; g += 4) {
+        __m128 tn = _mm_setzero_ps(), tf = _mm_set1_ps(limit);
+        if (probe.plain) {
+            // No NaN can arise, and the near face of each slab is known from the direction's sign: the same
+            // products as the two-sided test, without sorting them.
+            auto axis = [&](const float* lo, const float* hi, float st, float inv) {
+                const __m128 vs = _mm_set1_ps(st), vi = _mm_set1_ps(inv);
+                const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo + g), vs), vi);
+                const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi + g), vs), vi);
+                if (std::signbit(inv)) {
+                    tn = _mm_max_ps(tn, t1);
+                    tf = _mm_min_ps(tf, t0);
+                } else {
+                    tn = _mm_max_ps(tn, t0);
+                    tf = _mm_min_ps(tf, t1);
+                }
+            };
+            axis(n.lox, n.hix, probe.start.x, probe.inv.x);
+            axis(n.loy, n.hiy, probe.start.y, probe.inv.y);
+            axis(n.loz, n.hiz, probe.start.z, probe.inv.z);
+        } else {
+            RepairedSlab(n.lox + g, n.hix + g, probe.start.x, probe.inv.x, tn, tf);
+            RepairedSlab(n.loy + g, n.hiy + g, probe.start.y, probe.inv.y, tn, tf);
+            RepairedSlab(n.loz + g, n.hiz + g, probe.start.z, probe.inv.z, tn, tf);
+        }
+        _mm_storeu_ps(entry + g, tn);
+        mask |= _mm_movemask_ps(_mm_cmple_ps(tn, tf)) << g;
     }
-    _mm_storeu_ps(entry, tn);
-    return _mm_movemask_ps(_mm_cmple_ps(tn, tf)) & ((1 << n.count) - 1);
+    return mask & ((1 << n.count) - 1);
 #else
     int mask = 0;
     for (int k = 0; k < n.count; ++k) {
@@ -587,23 +617,31 @@ template <class Node>
         entry[k] = tn;
         if (tn <= tf) mask |= 1 << k;
     }
+    (void)lanes;
     return mask;
 #endif
 }
 
-// Squared distances from the point to a node's four boxes; bit k of the answer for one no farther than limit.
+// Squared distances from the point to a node's boxes; bit k of the answer for one no farther than limit.
 template <class Node>
 [[gnu::always_inline]] inline int SphereLanes(const Node& n, Vector3 p, float limit, float* out) {
+    constexpr int lanes = static_cast<int>(std::size(Node{}.ref));
 #if defined(__SSE2__)
-    const __m128 zero = _mm_setzero_ps();
-    auto axis = [&](const float* lo, const float* hi, float c) {
-        const __m128 vc = _mm_set1_ps(c);
-        const __m128 e = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(lo), vc), _mm_sub_ps(vc, _mm_load_ps(hi))), zero);
-        return _mm_mul_ps(e, e);
-    };
-    const __m128 d2 = _mm_add_ps(_mm_add_ps(axis(n.lox, n.hix, p.x), axis(n.loy, n.hiy, p.y)), axis(n.loz, n.hiz, p.z));
-    _mm_storeu_ps(out, d2);
-    return _mm_movemask_ps(_mm_cmple_ps(d2, _mm_set1_ps(limit))) & ((1 << n.count) - 1);
+    const __m128 zero = _mm_setzero_ps(), vl = _mm_set1_ps(limit);
+    int mask = 0;
+    for (int g = 0; g < lanes; g += 4) {
+        auto axis = [&](const float* lo, const float* hi, float c) {
+            const __m128 vc = _mm_set1_ps(c);
+            const __m128 e =
+                _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(lo + g), vc), _mm_sub_ps(vc, _mm_load_ps(hi + g))), zero);
+            return _mm_mul_ps(e, e);
+        };
+        const __m128 d2 =
+            _mm_add_ps(_mm_add_ps(axis(n.lox, n.hix, p.x), axis(n.loy, n.hiy, p.y)), axis(n.loz, n.hiz, p.z));
+        _mm_storeu_ps(out + g, d2);
+        mask |= _mm_movemask_ps(_mm_cmple_ps(d2, vl)) << g;
+    }
+    return mask & ((1 << n.count) - 1);
 #else
     int mask = 0;
     for (int k = 0; k < n.count; ++k) {
@@ -616,6 +654,7 @@ template <class Node>
         out[k] = d2;
         if (d2 <= limit) mask |= 1 << k;
     }
+    (void)lanes;
     return mask;
 #endif
 }
@@ -642,22 +681,23 @@ struct Pending {
     }
 }
 
-// Deep enough for the search hierarchy (cost splits stop at a fixed depth, halving takes over).
-constexpr int StackSize = 256;
+// Deep enough for the search hierarchy: cost splits stop at a fixed depth and halving takes over, so a path has
+// at most about 70 binary levels, each node takes off at least one, and leaves at most seven others waiting.
+constexpr int StackSize = 512;
 
 }  // namespace
 
 // Starts fetching the children about to be pushed: the walk is bound by memory, not arithmetic.
-void Kroma_Tree::Prefetch(const Node4& n, int mask) const {
+void Kroma_Tree::Prefetch(const Node8& n, int mask) const {
 #if defined(__SSE2__)
-    for (int k = 0; k < 4; ++k) {
-        if (!(mask & (1 << k))) continue;
-        const int32_t ref = n.ref[k];
-        const char* p = ref >= 0 ? reinterpret_cast<const char*>(&nodes4_[static_cast<size_t>(ref)])
+    for (; mask; mask &= mask - 1) {
+        const int32_t ref = n.ref[__builtin_ctz(static_cast<unsigned>(mask))];
+        const char* p = ref >= 0 ? reinterpret_cast<const char*>(&nodes8_[static_cast<size_t>(ref)])
                                  : reinterpret_cast<const char*>(&leaves_[static_cast<size_t>(~ref)]);
         _mm_prefetch(p, _MM_HINT_T0);
         _mm_prefetch(p + 64, _MM_HINT_T0);
-        if (ref < 0) _mm_prefetch(p + 128, _MM_HINT_T0);
+        _mm_prefetch(p + 128, _MM_HINT_T0);
+        if (ref >= 0) _mm_prefetch(p + 192, _MM_HINT_T0);
     }
 #else
     (void)n;
@@ -675,8 +715,8 @@ void Kroma_Tree::VisitSegment(Vector3 start, Vector3 d, const float& limit, Fn&&
     int32_t ref = 0;
     for (;;) {
         if (ref >= 0) {
-            const Node4& n = nodes4_[static_cast<size_t>(ref)];
-            float entry[4];
+            const Node8& n = nodes8_[static_cast<size_t>(ref)];
+            float entry[Wide];
             int mask = SegmentLanes(n, probe, limit, entry);
             if (mask) {
                 Prefetch(n, mask);
@@ -721,8 +761,8 @@ void Kroma_Tree::VisitSphere(Vector3 point, const float& limit, Fn&& fn) const {
             fn(leaf.first, leaf.count);
             continue;
         }
-        const Node4& n = nodes4_[static_cast<size_t>(e.ref)];
-        float d2[4];
+        const Node8& n = nodes8_[static_cast<size_t>(e.ref)];
+        float d2[Wide];
         const int mask = SphereLanes(n, point, limit, d2);
         Prefetch(n, mask);
         PushNearestFirst(stack, sp, n.ref, mask, d2);

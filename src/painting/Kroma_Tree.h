@@ -72,13 +72,16 @@ public:
 private:
     // The searches do not walk `nodes`: its halving split keeps the layout the tree must have, but its boxes
     // overlap badly. They walk a second hierarchy over the same triangles, split by surface-area cost and
-    // folded four children to a node, with every box grown by a hair so rounding never drops a triangle that a
+    // folded up to eight children to a node, with every box grown by a hair so rounding never drops a triangle that a
     // scan of every triangle would find. The answers stay those of `nodes`: hits are chosen by triangle index
     // (the tie rules above), lists are put back into triangle-list order, and a distance search still only
     // takes a triangle whose leaf box in `nodes` lies within the radius, as a descent of `nodes` would.
-    struct alignas(64) Node4 {
-        float lox[4], loy[4], loz[4], hix[4], hiy[4], hiz[4];
-        int32_t ref[4];  // >= 0: a Node4; < 0: ~leaf
+    // Eight boxes a node: a random segment descends through memory, one node per level, so fewer levels
+    // matter more than the lanes that go unused.
+    static constexpr int Wide = 8;
+    struct alignas(64) Node8 {
+        float lox[Wide], loy[Wide], loz[Wide], hix[Wide], hiy[Wide], hiz[Wide];
+        int32_t ref[Wide];  // >= 0: a Node8; < 0: ~leaf
         int32_t count;
     };
     // A leaf's triangles side by side, for one four-lane segment test. Unused lanes are zero: never a hit.
@@ -117,7 +120,7 @@ private:
     void EnsureNear();
     // The radius test of a descent of `nodes` for triangle i (its leaf box, the smallest on its path).
     bool WithinLeafBox(int32_t i, Vector3 point, float sqrRadius) const;
-    void Prefetch(const Node4& n, int mask) const;
+    void Prefetch(const Node8& n, int mask) const;
     template <class Fn>
     void VisitSegment(Vector3 start, Vector3 d, const float& limit, Fn&& fn) const;
     template <class Fn>
@@ -128,7 +131,7 @@ private:
     std::vector<int32_t> order_;      // triangle indices in search-leaf order
     std::vector<SearchNode> build_;   // scratch
     std::vector<BuildRef> refs_;      // scratch
-    std::vector<Node4> nodes4_;
+    std::vector<Node8> nodes8_;
     std::vector<LeafBlock> leaves_;
     std::vector<NearTriangle> near_;  // made on the first distance search after a build
     bool nearReady_ = false;
