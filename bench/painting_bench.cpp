@@ -552,7 +552,11 @@ public:
 private:
     void Ratio(const std::string& label, double ours, const std::vector<std::string>& others,
                const std::vector<std::string>& names) {
-        std::printf("  %-42s", label.c_str());
+        std::string shown = label;
+        const std::string manual = "/manual_time";
+        if (shown.size() > manual.size() && shown.compare(shown.size() - manual.size(), manual.size(), manual) == 0)
+            shown.resize(shown.size() - manual.size());
+        std::printf("  %-42s", shown.c_str());
         for (size_t i = 0; i < others.size(); ++i) {
             auto it = seconds_.find(others[i]);
             if (it != seconds_.end()) std::printf("  vs %s %.2fx", names[i].c_str(), it->second / ours);
