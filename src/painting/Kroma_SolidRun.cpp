@@ -34,8 +34,8 @@ void SetWideSolidEnabled(bool enabled) { wideEnabled = enabled; }
 #if KROMA_WIDE_SOLID
 
 // Only these functions use 256-bit instructions; the rest of the game stays on the baseline instruction set, and
-// the caller checks the processor first. No fused multiply-add is enabled, so every product rounds on its own
-// as in the scalar code.
+// the caller checks the processor first. Fused multiply-add is there for the one place written to use it; the
+// build forbids contraction, so every other product still rounds on its own as in the scalar code.
 #define KROMA_AVX2 __attribute__((target("avx2,fma")))
 
 namespace {
