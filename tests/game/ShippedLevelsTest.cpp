@@ -19,6 +19,30 @@ using lip::test::Harness;
 
 namespace {
 
+// Starts "Game" on the given level and returns that level's root, or null when the scene or the level is
+// missing. The manager activates the level on the first frame; the level's own components start on the next.
+GameObject* StartLevel(Harness& h, int level) {
+    GameData::SetLevel(level);
+    if (!h.engine().LoadSceneNow("Game")) return nullptr;
+    h.Step(2);
+    GameManager* gm = GameManager::instance;
+    if (!gm || gm->levels.size() <= static_cast<size_t>(level)) return nullptr;
+    return gm->levels[static_cast<size_t>(level)].Get();
+}
+
+bool IsUnder(Transform* t, const Transform* root) {
+    for (; t; t = t->parent())
+        if (t == root) return true;
+    return false;
+}
+
+// Seconds the character needs at its forward speed to reach z.
+float SecondsTo(float z) {
+    Player* player = GameManager::instance->CurrentPlayer.Get();
+    if (!player || !player->playerFeature || !(player->playerFeature->forwardSpeed > 0.0f)) return -1.0f;
+    return (z - player->transform()->position().z) / player->playerFeature->forwardSpeed;
+}
+
 // Every level that saved progress can choose is a whole run: it is the one shown, it ends at its own mountain
 // behind the three markers in the order the runner needs them, and it lasts as long as a level should.
 class ShippedLevelsTest : public ::testing::TestWithParam<int> {};
@@ -27,23 +51,14 @@ TEST_P(ShippedLevelsTest, LevelIsAWholeRunEndingAtItsMountain) {
     const int level = GetParam();
     VexoBridge::ResetStatics();
     Harness h;
-    GameData::SetLevel(level);
-    ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
-    // The manager activates the level on the first frame; the level's own components start on the next.
-    h.Step(2);
-    GameManager* gm = GameManager::instance;
-    ASSERT_NE(gm, nullptr);
-    ASSERT_GT(gm->levels.size(), static_cast<size_t>(level));
-    GameObject* root = gm->levels[static_cast<size_t>(level)].Get();
+    GameObject* root = StartLevel(h, level);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->activeSelf());
 
     // The mountain of this level is the live one, not one of another level's.
     EndMountain* mountain = EndMountain::instance;
     ASSERT_NE(mountain, nullptr);
-    bool own = false;
-    for (Transform* t = mountain->transform(); t; t = t->parent()) own = own || t == root->transform();
-    EXPECT_TRUE(own) << "the live mountain is not level " << level << "'s";
+    EXPECT_TRUE(IsUnder(mountain->transform(), root->transform())) << "the live mountain is not level " << level << "'s";
     EXPECT_EQ(static_cast<int>(mountain->listOfBoxes.size()), mountain->noOfBox);
 
     Transform* trackEnd = root->transform()->Find("TrackEnd");
@@ -55,11 +70,7 @@ TEST_P(ShippedLevelsTest, LevelIsAWholeRunEndingAtItsMountain) {
     EXPECT_LT(stopCamera->position().z, endPoint->position().z);
     EXPECT_LE(endPoint->position().z, footZ);
 
-    Player* player = gm->CurrentPlayer.Get();
-    ASSERT_TRUE(player && player->playerFeature);
-    const float speed = player->playerFeature->forwardSpeed;
-    ASSERT_GT(speed, 0.0f);
-    const float seconds = (endPoint->position().z - player->transform()->position().z) / speed;
+    const float seconds = SecondsTo(endPoint->position().z);
     EXPECT_GE(seconds, 30.0f);
     EXPECT_LE(seconds, 60.0f);
     VexoBridge::ResetStatics();
@@ -79,21 +90,14 @@ TEST_P(ShippedFaceLevelsTest, LevelIsAWholeRunEndingAtItsFace) {
     const int level = GetParam();
     VexoBridge::ResetStatics();
     Harness h;
-    GameData::SetLevel(level);
-    ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
-    h.Step(2);
-    GameManager* gm = GameManager::instance;
-    ASSERT_NE(gm, nullptr);
-    GameObject* root = gm->levels[static_cast<size_t>(level)].Get();
+    GameObject* root = StartLevel(h, level);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->activeSelf());
 
     EXPECT_EQ(EndMountain::instance, nullptr);
     FacialEnd* face = FacialEnd::instance;
     ASSERT_NE(face, nullptr);
-    bool own = false;
-    for (Transform* t = face->transform(); t; t = t->parent()) own = own || t == root->transform();
-    EXPECT_TRUE(own) << "the live face is not level " << level << "'s";
+    EXPECT_TRUE(IsUnder(face->transform(), root->transform())) << "the live face is not level " << level << "'s";
 
     Transform* trackEnd = root->transform()->Find("TrackEnd");
     Transform* stopCamera = root->transform()->Find("StopCamera");
@@ -103,9 +107,7 @@ TEST_P(ShippedFaceLevelsTest, LevelIsAWholeRunEndingAtItsFace) {
     EXPECT_LT(trackEnd->position().z, stopCamera->position().z);
     EXPECT_LT(stopCamera->position().z, zoneZ);
 
-    Player* player = gm->CurrentPlayer.Get();
-    ASSERT_TRUE(player && player->playerFeature);
-    const float seconds = (zoneZ - player->transform()->position().z) / player->playerFeature->forwardSpeed;
+    const float seconds = SecondsTo(zoneZ);
     EXPECT_GE(seconds, 30.0f);
     EXPECT_LE(seconds, 60.0f);
     VexoBridge::ResetStatics();
