@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComponentType.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Routine.h"
-#include "platform/SceneLibrary.h"
-#include "platform/World.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
+#include "platform/core/World.h"
+#include "platform/scene/SceneLibrary.h"
 
 extern char** environ;
 

@@ -9,14 +9,14 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/AnimatorSystem.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
-#include "platform/TweenChain.h"
-#include "platform/TweenManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/motion/Animator.h"
+#include "platform/motion/AnimatorSystem.h"
+#include "platform/motion/ParticleSystem.h"
+#include "platform/motion/TweenChain.h"
+#include "platform/motion/TweenManager.h"
 
 namespace lip {
 namespace {

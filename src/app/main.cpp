@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "game/Autopilot.h"
-#include "platform/AppRunner.h"
-#include "platform/CommandLine.h"
-#include "platform/Engine.h"
+#include "platform/app/AppRunner.h"
+#include "platform/app/CommandLine.h"
+#include "platform/core/Engine.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,9 +1,9 @@
 #pragma once
 // Lets buttons and clip events show or hide an object, usually the one they sit on (a tap-to-play button that
 // goes away once pressed). `target` none means this component's own object.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/GameObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
 
 namespace lip {
 

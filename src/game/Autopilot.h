@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
+#include "platform/physics/Collider.h"
 #include "runner/CollactableData.h"
 
 namespace lip {

@@ -1,8 +1,8 @@
 #pragma once
 // An effect that drifts forward and off to one side, then switches its object off once it is far enough away.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

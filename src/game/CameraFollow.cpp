@@ -1,7 +1,7 @@
 #include "game/CameraFollow.h"
 
-#include "platform/Engine.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
 
 namespace lip {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The camera rig of the runner: it eases toward its target along the track and snaps sideways between three
 // lanes, so small steering does not shake the view. Scenes wire HandleFollowPoint to turn it round.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

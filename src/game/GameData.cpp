@@ -1,6 +1,6 @@
 #include "game/GameData.h"
 
-#include "platform/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace lip {
 

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "game/Set.h"
+#include "painting/Kroma_PaintBetween.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Text.h"
 #include "rewards/CurrencyAnimation.h"
 #include "rewards/LeaderboardStyle1.h"
 #include "rewards/LevelCompleted.h"
 #include "runner/Player.h"
-#include "game/Set.h"
-#include "painting/Kroma_PaintBetween.h"
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Text.h"
 
 namespace lip {
 

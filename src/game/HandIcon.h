@@ -1,10 +1,10 @@
 #pragma once
 // The drag-to-play hint. While it shows, the game is held at time scale 0; the first press lets time run, takes
 // the hint away, and the hand follows the finger along its row for that frame.
-#include "platform/Animator.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/RectTransform.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/motion/Animator.h"
+#include "platform/ui/RectTransform.h"
 
 namespace lip {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/GameData.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "services/VexoBridge.h"
 
 namespace lip {

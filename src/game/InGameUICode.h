@@ -1,10 +1,10 @@
 #pragma once
 // The in-game button panel of scenes that carry their own pause page: coin balance, pause, resume, retry and
 // the more-games panel, acting just as the game manager's buttons do.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/GameObject.h"
-#include "platform/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Text.h"
 
 namespace lip {
 

@@ -1,8 +1,8 @@
 #include "game/PinToSafeArea.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Screen.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 
 namespace lip {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Keeps a UI panel inside the screen's safe area, clear of notches and rounded corners, by anchoring it to the
 // safe area's edges. Applied once, when the panel is created.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Math.h"
-#include "platform/RectTransform.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Math.h"
+#include "platform/ui/RectTransform.h"
 
 namespace lip {
 

@@ -2,11 +2,11 @@
 // Keeps a widget of a root canvas over a point of the 3D world, such as the money tag over the runner: each
 // LateUpdate, after everything has moved, it projects the target (plus a world offset) through the camera and
 // places the widget there, nudged by a pixel offset. Behind the camera the widget keeps its last place.
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Math.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Math.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
 
 namespace lip {
 

@@ -1,8 +1,8 @@
 #pragma once
 // One piece of track. Its end marker is where the next piece starts when a piece that fell behind is moved ahead.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Transform.h"
 
 namespace lip {
 

@@ -1,7 +1,7 @@
 #include "game/SkyEffect.h"
 
 #include "game/GameManager.h"
-#include "platform/Transform.h"
+#include "platform/core/Transform.h"
 
 namespace lip {
 

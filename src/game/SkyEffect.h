@@ -1,7 +1,7 @@
 #pragma once
 // Keeps the sky level with the runner along the track, so the horizon never comes closer.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 
 namespace lip {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "game/eSoundClipType.h"
-#include "platform/AudioClip.h"
-#include "platform/Assets.h"
-#include "platform/FieldCodec.h"
+#include "platform/assets/Assets.h"
+#include "platform/assets/AudioClip.h"
+#include "platform/core/FieldCodec.h"
 
 namespace lip {
 

@@ -1,9 +1,9 @@
 #include "game/SoundManager.h"
 
 #include "game/GameData.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SettingsStore.h"
 
 namespace lip {
 

@@ -6,9 +6,9 @@
 
 #include "game/SoundData.h"
 #include "game/eSoundClipType.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 
 namespace lip {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The start scene's loading bar: it fills by a random step each frame, then the level scene loads.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Image.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/ui/Image.h"
 
 namespace lip {
 

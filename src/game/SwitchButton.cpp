@@ -2,8 +2,8 @@
 
 #include "game/GameData.h"
 #include "game/SoundManager.h"
-#include "platform/GameObject.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SettingsStore.h"
 
 namespace lip {
 

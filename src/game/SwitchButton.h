@@ -3,9 +3,9 @@
 // reads as on; only "OFF" is off.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Image.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/ui/Image.h"
 
 namespace lip {
 

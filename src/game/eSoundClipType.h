@@ -2,7 +2,7 @@
 // The kinds of sound effect that game code asks the sound manager for.
 #include <string_view>
 
-#include "platform/FieldCodec.h"
+#include "platform/core/FieldCodec.h"
 
 namespace lip {
 

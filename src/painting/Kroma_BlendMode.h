@@ -3,7 +3,7 @@
 // class-wide working state (Kroma_Brush), so it only makes sense inside Kroma_Brush::Paint.
 #include <cstdint>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

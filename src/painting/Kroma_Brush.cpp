@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "painting/Kroma_Exception.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 

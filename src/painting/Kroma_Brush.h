@@ -10,8 +10,8 @@
 #include "painting/Kroma_Event.h"
 #include "painting/Kroma_Matrix.h"
 #include "painting/Kroma_Rect.h"
-#include "platform/Math.h"
-#include "platform/Texture2D.h"
+#include "platform/assets/Texture2D.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

@@ -4,12 +4,12 @@
 
 #include "painting/Kroma_Triangle.h"
 #include "painting/Kroma_TriangleMath.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/MeshFilter.h"
-#include "platform/Renderer.h"
-#include "platform/SkinnedMeshRenderer.h"
+#include "platform/assets/Material.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace lip {
 

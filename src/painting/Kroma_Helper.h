@@ -6,9 +6,9 @@
 
 #include "painting/Kroma_Format.h"
 #include "painting/Kroma_Matrix.h"
-#include "platform/Math.h"
-#include "platform/Mesh.h"
-#include "platform/Texture2D.h"
+#include "platform/assets/Mesh.h"
+#include "platform/assets/Texture2D.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

@@ -1,7 +1,7 @@
 #pragma once
 // 3x3 matrix for 2D stamp placement. Fields are declared column by column (mRC is row R, column C). Points map
 // as x' = m00*x + m01*y + m02, y' = m10*x + m11*y + m12; the third row rides along but never touches a point.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

@@ -3,7 +3,7 @@
 // TriangleIndex; a split node's children sit at PositiveIndex and NegativeIndex (0 = none: the root is no child).
 #include <cstdint>
 
-#include "platform/Bounds.h"
+#include "platform/core/Bounds.h"
 
 namespace lip {
 

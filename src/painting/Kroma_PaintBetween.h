@@ -2,8 +2,8 @@
 // Holds the brush that the painting finish paints with; the character sets its colour as the spline walk goes on.
 // The per-frame painting between two points builds on this class.
 #include "painting/Kroma_Brush.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 
 namespace lip {
 

@@ -5,7 +5,7 @@
 #include "painting/Kroma_Exception.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_Result.h"
-#include "platform/Material.h"
+#include "platform/assets/Material.h"
 
 namespace lip {
 

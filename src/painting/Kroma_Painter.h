@@ -9,8 +9,8 @@
 #include "painting/Kroma_Brush.h"
 #include "painting/Kroma_CoordType.h"
 #include "painting/Kroma_Matrix.h"
-#include "platform/Math.h"
-#include "platform/Texture2D.h"
+#include "platform/assets/Texture2D.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

@@ -19,7 +19,7 @@
 #include "painting/Kroma_Brush.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_SolidRun.h"
-#include "platform/Texture2D.h"
+#include "platform/assets/Texture2D.h"
 
 namespace lip::kroma_walk {
 

@@ -2,7 +2,7 @@
 // One answer of a tree search: the triangle, the hit's barycentric weights and where along the segment (or
 // within the radius) it lies. Results are pooled and overwritten by the next search: use them at once.
 #include "painting/Kroma_CoordType.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

@@ -11,7 +11,7 @@
 
 #include "painting/Kroma_Exception.h"
 #include "painting/Kroma_Helper.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 

@@ -16,8 +16,8 @@
 #include "painting/Kroma_Result.h"
 #include "painting/Kroma_Triangle.h"
 #include "painting/Kroma_TriangleMath.h"
-#include "platform/Math.h"
-#include "platform/Mesh.h"
+#include "platform/assets/Mesh.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

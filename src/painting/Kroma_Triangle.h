@@ -1,6 +1,6 @@
 #pragma once
 // One mesh triangle in mesh local space, with the corners' coordinates in both UV sets.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

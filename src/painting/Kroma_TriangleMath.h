@@ -3,7 +3,7 @@
 // search data, written once so both give bit-identical answers.
 #include <limits>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace lip::kroma_tri {
 

@@ -4,11 +4,11 @@
 // are refused while a batch plays: a second start would re-use coins that are still in flight.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
 namespace lip {
 

@@ -1,7 +1,7 @@
 #include "rewards/LeaderboardContent.h"
 
-#include "platform/Log.h"
-#include "platform/Transform.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
 
 namespace lip {
 

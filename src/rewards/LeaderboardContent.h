@@ -1,9 +1,9 @@
 #pragma once
 // The parts of one leaderboard row: the row object, its text (on the child "Text") and its image (on the row).
-#include "platform/ComponentType.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace lip {
 

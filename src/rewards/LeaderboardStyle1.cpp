@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "game/GameManager.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Transform.h"
-#include "platform/TweenChain.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
+#include "platform/motion/TweenChain.h"
 
 namespace lip {
 

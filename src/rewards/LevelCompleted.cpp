@@ -4,9 +4,9 @@
 
 #include "game/GameData.h"
 #include "game/GameManager.h"
-#include "platform/Application.h"
-#include "platform/Random.h"
-#include "platform/Transform.h"
+#include "platform/app/Application.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
 #include "rewards/CurrencyAnimation.h"
 #include "services/VexoBridge.h"
 

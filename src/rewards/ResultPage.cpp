@@ -1,8 +1,8 @@
 #include "rewards/ResultPage.h"
 
 #include "game/GameData.h"
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SettingsStore.h"
 #include "rewards/CurrencyAnimation.h"
 
 namespace lip {

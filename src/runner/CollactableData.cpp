@@ -2,8 +2,8 @@
 
 #include "game/GameManager.h"
 #include "game/SoundManager.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
 #include "runner/Player.h"
 
 namespace lip {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Material.h"
-#include "platform/Renderer.h"
+#include "platform/assets/Material.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Renderer.h"
 
 namespace lip {
 

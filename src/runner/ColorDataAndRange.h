@@ -3,8 +3,8 @@
 // and `color` is indexed by colour id.
 #include <vector>
 
-#include "platform/FieldCodec.h"
-#include "platform/Math.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

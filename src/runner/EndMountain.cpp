@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
 
 namespace lip {
 

@@ -4,11 +4,11 @@
 // takes over. Money beyond the top box is not climbed: the climb stops at the top box.
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/GameObject.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "platform/render/Camera.h"
 #include "runner/ColorDataAndRange.h"
 #include "runner/MountainContent.h"
 

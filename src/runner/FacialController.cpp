@@ -2,7 +2,7 @@
 
 #include "game/GameManager.h"
 #include "game/SoundManager.h"
-#include "platform/Material.h"
+#include "platform/assets/Material.h"
 #include "runner/FacialEnd.h"
 
 namespace lip {

@@ -3,11 +3,11 @@
 // as the face runs, and from the end sequence on the lips loop (blend shape 12).
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Renderer.h"
-#include "platform/Routine.h"
-#include "platform/SkinnedMeshRenderer.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Routine.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "runner/CollactableData.h"
 
 namespace lip {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "game/GameManager.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/Transform.h"
-#include "platform/TweenChain.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
+#include "platform/motion/TweenChain.h"
+#include "platform/physics/Collider.h"
 #include "runner/FacialController.h"
 #include "runner/Player.h"
 #include "runner/machines/TriggerMachine.h"

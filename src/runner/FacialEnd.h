@@ -5,10 +5,10 @@
 // game manager's end sequence with the number of lipsticks that entered.
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/Routine.h"
-#include "platform/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "platform/motion/Animator.h"
+#include "platform/ui/Text.h"
 #include "runner/CollactableData.h"
 #include "runner/FacialController.h"
 #include "runner/machines/Machine.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The parts of one box of the end mountain, found once when the box is built.
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/Renderer.h"
-#include "platform/TextMesh.h"
+#include "platform/assets/Material.h"
+#include "platform/core/GameObject.h"
+#include "platform/motion/Animator.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TextMesh.h"
 
 namespace lip {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Tuning of the runner, made once and shared by reference: it lives on a template object (templates never run),
 // and characters point at it with {"template": "..."}.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 
 namespace lip {
 

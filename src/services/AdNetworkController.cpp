@@ -1,8 +1,8 @@
 #include "services/AdNetworkController.h"
 
 #include "BuildSettings.h"
-#include "platform/Application.h"
-#include "platform/Log.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
 #include "services/VexoSettings.h"
 
 namespace lip {

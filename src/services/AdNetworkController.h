@@ -3,9 +3,9 @@
 // adapter. Nothing subscribes it to the settings or reads its decision; it starts nothing.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/RefCodec.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/RefCodec.h"
 #include "services/AdNetworkControllerV3.h"
 
 namespace lip {

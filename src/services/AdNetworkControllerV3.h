@@ -1,7 +1,7 @@
 #pragma once
 // The dormant second ad network's bridge: a component with nothing in it yet.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 
 namespace lip {
 

@@ -1,7 +1,7 @@
 #include "services/JAllCalls.h"
 
 #include "game/GameData.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 #include "services/VexoBridge.h"
 #include "services/VexoShare.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Texture2D.h"
+#include "platform/assets/Texture2D.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 
 namespace lip {
 

@@ -1,6 +1,6 @@
 #include "services/JClikManagar.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace lip {
 

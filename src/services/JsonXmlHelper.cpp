@@ -10,8 +10,8 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/Application.h"
-#include "platform/Log.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 

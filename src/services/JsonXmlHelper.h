@@ -13,8 +13,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/FieldCodec.h"
-#include "platform/Log.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 

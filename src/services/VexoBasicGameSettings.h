@@ -1,7 +1,7 @@
 #pragma once
 // The settings row wrapped in one member, as the settings answer is read: the answer is joined onto a prefix that
 // opens a "basicSettings" member. A new wrapper holds a new, empty row.
-#include "platform/FieldCodec.h"
+#include "platform/core/FieldCodec.h"
 #include "services/VexoBasicGameSettingsData.h"
 
 namespace lip {

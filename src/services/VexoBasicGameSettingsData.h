@@ -2,7 +2,7 @@
 // The services settings row as the settings service answers it; member names are the answer's JSON names.
 #include <string>
 
-#include "platform/FieldCodec.h"
+#include "platform/core/FieldCodec.h"
 
 namespace lip {
 

@@ -1,8 +1,8 @@
 #include "services/VexoBridge.h"
 
 #include "BuildSettings.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
 #include "services/VexoMediation.h"
 #include "services/VexoSettings.h"
 #include "services/VexoUI.h"

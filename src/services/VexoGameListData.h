@@ -2,7 +2,7 @@
 // One of the maker's games as the games list names it.
 #include <string>
 
-#include "platform/FieldCodec.h"
+#include "platform/core/FieldCodec.h"
 
 namespace lip {
 

@@ -1,10 +1,10 @@
 #include "services/VexoGames.h"
 
 #include "BuildSettings.h"
-#include "platform/Application.h"
-#include "platform/Log.h"
-#include "platform/ServiceAddresses.h"
-#include "platform/WebRequest.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+#include "platform/net/ServiceAddresses.h"
+#include "platform/net/WebRequest.h"
 #include "services/JsonXmlHelper.h"
 
 namespace lip {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 #include "services/MoreGamesFetch.h"
 #include "services/VexoGamesList.h"
 #include "services/VexoSitesDataScriptable.h"

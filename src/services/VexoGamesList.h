@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FieldCodec.h"
+#include "platform/core/FieldCodec.h"
 #include "services/VexoGameListData.h"
 
 namespace lip {

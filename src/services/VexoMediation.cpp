@@ -1,12 +1,12 @@
 #include "services/VexoMediation.h"
 
 #include "BuildSettings.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Gui.h"
-#include "platform/Log.h"
-#include "platform/Screen.h"
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/ui/Gui.h"
 #include "services/VexoBridge.h"
 #include "services/VexoSettings.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdNetwork.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
-#include "platform/Math.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Math.h"
 
 namespace lip {
 

@@ -1,9 +1,9 @@
 #include "services/VexoSettings.h"
 
-#include "platform/Application.h"
-#include "platform/Log.h"
-#include "platform/ServiceAddresses.h"
-#include "platform/WebRequest.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+#include "platform/net/ServiceAddresses.h"
+#include "platform/net/WebRequest.h"
 #include "services/JsonXmlHelper.h"
 
 namespace lip {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 #include "services/GameSettingsFetch.h"
 #include "services/VexoBasicGameSettings.h"
 #include "services/VexoBasicGameSettingsData.h"

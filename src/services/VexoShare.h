@@ -1,7 +1,7 @@
 #pragma once
 // The share component as the platform calls see it. The share sheet is not connected yet; a request is logged.
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 
 namespace lip {
 

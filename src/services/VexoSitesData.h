@@ -2,7 +2,7 @@
 // The maker's pages for the apps whose package identifier names a site; `website` is carried but not used.
 #include <string>
 
-#include "platform/FieldCodec.h"
+#include "platform/core/FieldCodec.h"
 
 namespace lip {
 

@@ -1,6 +1,6 @@
 #include "services/VexoUI.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 

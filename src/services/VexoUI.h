@@ -3,8 +3,8 @@
 // The overlays themselves are not built yet; each request is logged.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 
 namespace lip {
 

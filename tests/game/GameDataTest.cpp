@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameData.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 using namespace lip;
 

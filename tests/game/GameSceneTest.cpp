@@ -2,10 +2,10 @@
 
 #include "game/GameManager.h"
 #include "game/SoundManager.h"
-#include "platform/Analytics.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/app/Analytics.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "services/VexoBridge.h"
 #include "support/Harness.h"
 

@@ -4,9 +4,9 @@
 
 #include "game/GameData.h"
 #include "game/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "runner/EndMountain.h"
 #include "runner/FacialEnd.h"
 #include "runner/Player.h"

@@ -2,11 +2,11 @@
 
 #include "game/GameData.h"
 #include "game/SoundManager.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/SettingsStore.h"
-#include "platform/SilentMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SilentMixer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SettingsStore.h"
 #include "support/Harness.h"
 
 using namespace lip;

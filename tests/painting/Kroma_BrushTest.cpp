@@ -13,8 +13,8 @@
 #include "painting/Kroma_Exception.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_SolidRun.h"
-#include "platform/Log.h"
-#include "platform/Texture2D.h"
+#include "platform/assets/Texture2D.h"
+#include "platform/core/Log.h"
 
 using namespace lip;
 

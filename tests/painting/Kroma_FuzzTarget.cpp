@@ -13,9 +13,9 @@
 #include "painting/Kroma_Exception.h"
 #include "painting/Kroma_Painter.h"
 #include "painting/Kroma_Tree.h"
-#include "platform/Log.h"
-#include "platform/Mesh.h"
-#include "platform/Texture2D.h"
+#include "platform/assets/Mesh.h"
+#include "platform/assets/Texture2D.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_Painter.h"
 #include "painting/Kroma_Tree.h"
-#include "platform/Material.h"
-#include "platform/Mesh.h"
-#include "platform/MeshFilter.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SkinnedMeshRenderer.h"
+#include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "support/Harness.h"
 
 using namespace lip;

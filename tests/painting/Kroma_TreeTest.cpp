@@ -12,8 +12,8 @@
 #include "painting/Kroma_Exception.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_Tree.h"
-#include "platform/Log.h"
-#include "platform/Mesh.h"
+#include "platform/assets/Mesh.h"
+#include "platform/core/Log.h"
 
 using namespace lip;
 

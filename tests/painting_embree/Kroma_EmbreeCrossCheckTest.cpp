@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "painting/Kroma_Tree.h"
-#include "platform/Mesh.h"
+#include "platform/assets/Mesh.h"
 
 using namespace lip;
 

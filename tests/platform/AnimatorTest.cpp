@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Animator.h"
-#include "platform/AnimatorSystem.h"
-#include "platform/Canvas.h"
-#include "platform/ComponentType.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
+#include "platform/core/ComponentType.h"
+#include "platform/motion/Animator.h"
+#include "platform/motion/AnimatorSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "support/Harness.h"
 
 using namespace lip;

@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "platform/app/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/DesktopUrlOpener.h"
-#include "platform/Log.h"
-#include "platform/RecordingUrlOpener.h"
+#include "platform/app/DesktopUrlOpener.h"
+#include "platform/app/RecordingUrlOpener.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/AudioClip.h"
+#include "platform/assets/AudioClip.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 namespace {

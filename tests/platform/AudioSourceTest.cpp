@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/SilentMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/GameObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SilentMixer.h"
+#include "platform/core/GameObject.h"
 #include "support/Harness.h"
 
 using namespace lip;

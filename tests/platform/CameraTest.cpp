@@ -1,16 +1,16 @@
-#include "platform/Camera.h"
+#include "platform/render/Camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/GameClock.h"
-#include "platform/GameObject.h"
-#include "platform/InvokeScheduler.h"
-#include "platform/Log.h"
-#include "platform/Routine.h"
-#include "platform/Screen.h"
-#include "platform/World.h"
+#include "platform/core/GameClock.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/InvokeScheduler.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Screen.h"
+#include "platform/core/World.h"
 
 namespace lip {
 namespace {

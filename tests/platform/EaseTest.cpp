@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Ease.h"
+#include "platform/motion/Ease.h"
 
 using namespace lip;
 

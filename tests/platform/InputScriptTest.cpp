@@ -1,4 +1,4 @@
-#include "platform/InputScript.h"
+#include "platform/input/InputScript.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 namespace lip {
 namespace {

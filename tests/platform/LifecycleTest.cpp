@@ -3,7 +3,7 @@
 #include <random>
 #include <set>
 
-#include "platform/ComponentType.h"
+#include "platform/core/ComponentType.h"
 #include "support/Harness.h"
 
 using namespace lip;

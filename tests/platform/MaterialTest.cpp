@@ -1,8 +1,8 @@
-#include "platform/Material.h"
+#include "platform/assets/Material.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Mesh.h"
+#include "platform/assets/Mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Bounds.h"
-#include "platform/Log.h"
+#include "platform/core/Bounds.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Assets.h"
-#include "platform/Material.h"
-#include "platform/Mesh.h"
-#include "platform/MeshFilter.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SkinnedMeshRenderer.h"
+#include "platform/assets/Assets.h"
+#include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "support/Harness.h"
 
 using namespace lip;
@@ -77,8 +77,8 @@ TEST(Renderer, SceneFilesNameMeshesAndMaterials) {
 
 }  // namespace
 
-#include "platform/MeshCollider.h"
-#include "platform/Physics.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 
@@ -100,8 +100,8 @@ TEST(Renderer, MeshColliderTakesTheMeshFilterMeshFromTheScene) {
 
 }  // namespace
 
-#include "platform/Animator.h"
-#include "platform/AnimatorController.h"
+#include "platform/motion/Animator.h"
+#include "platform/motion/AnimatorController.h"
 
 namespace {
 

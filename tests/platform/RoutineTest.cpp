@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ComponentType.h"
+#include "platform/core/ComponentType.h"
 #include "support/Harness.h"
 
 using namespace lip;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ComponentType.h"
-#include "platform/StateDump.h"
+#include "platform/core/ComponentType.h"
+#include "platform/scene/StateDump.h"
 #include "support/Harness.h"
 
 using namespace lip;

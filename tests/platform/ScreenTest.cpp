@@ -1,10 +1,10 @@
-#include "platform/Screen.h"
+#include "platform/core/Screen.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 namespace {

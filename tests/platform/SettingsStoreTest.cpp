@@ -1,4 +1,4 @@
-#include "platform/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/Sprite.h"
+#include "platform/assets/Sprite.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/Assets.h"
-#include "platform/Log.h"
-#include "platform/Texture2D.h"
+#include "platform/assets/Assets.h"
+#include "platform/assets/Texture2D.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/Texture2D.h"
+#include "platform/assets/Texture2D.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lip {
 namespace {

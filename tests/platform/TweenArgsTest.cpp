@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/GameObject.h"
-#include "platform/TweenArgs.h"
-#include "platform/TweenManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/motion/TweenArgs.h"
+#include "platform/motion/TweenManager.h"
 #include "support/Harness.h"
 
 using namespace lip;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/ComponentType.h"
-#include "platform/Image.h"
-#include "platform/Input.h"
-#include "platform/RectTransform.h"
-#include "platform/Screen.h"
-#include "platform/Text.h"
-#include "platform/TweenChain.h"
-#include "platform/UiEventSystem.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/motion/TweenChain.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiEventSystem.h"
 #include "support/Harness.h"
 
 using namespace lip;

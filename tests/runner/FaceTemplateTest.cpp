@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "game/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/Renderer.h"
-#include "platform/Text.h"
-#include "platform/Transform.h"
+#include "platform/assets/Material.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Text.h"
 #include "runner/CollactableData.h"
 #include "runner/FacialController.h"
 #include "runner/FacialEnd.h"

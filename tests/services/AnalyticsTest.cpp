@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Analytics.h"
-#include "platform/Application.h"
+#include "platform/app/Analytics.h"
+#include "platform/app/Application.h"
 #include "support/Harness.h"
 
 using namespace lip;

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/Application.h"
-#include "platform/Log.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
 #include "services/JsonXmlHelper.h"
 #include "services/VexoBasicGameSettings.h"
 #include "services/VexoGamesList.h"

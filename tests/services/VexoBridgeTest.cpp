@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/RecordingUrlOpener.h"
+#include "platform/app/Application.h"
+#include "platform/app/RecordingUrlOpener.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "services/JAllCalls.h"
 #include "services/JClikManagar.h"
 #include "services/VexoBridge.h"

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "LoopbackServer.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
+#include "platform/app/Application.h"
+#include "platform/core/GameObject.h"
 #include "services/VexoGames.h"
 #include "services/VexoSitesDataScriptable.h"
 #include "support/Harness.h"

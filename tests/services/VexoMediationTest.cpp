@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "BuildSettings.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
 #include "game/GameData.h"
-#include "platform/RectTransform.h"
-#include "platform/SimulatedAdNetwork.h"
-#include "platform/Transform.h"
+#include "platform/ads/SimulatedAdNetwork.h"
+#include "platform/app/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/RectTransform.h"
 #include "rewards/CurrencyAnimation.h"
 #include "rewards/LevelCompleted.h"
 #include "services/AdNetworkController.h"

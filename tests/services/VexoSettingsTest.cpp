@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "LoopbackServer.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/ServiceAddresses.h"
-#include "platform/WebRequest.h"
+#include "platform/app/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/net/ServiceAddresses.h"
+#include "platform/net/WebRequest.h"
 #include "services/VexoBridge.h"
 #include "services/VexoSettings.h"
 #include "support/Harness.h"

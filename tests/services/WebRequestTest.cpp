@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "LoopbackServer.h"
-#include "platform/ComponentType.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/WebRequest.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/net/WebRequest.h"
 #include "support/Harness.h"
 
 using namespace lip;

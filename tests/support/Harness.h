@@ -7,11 +7,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/SceneLibrary.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneLibrary.h"
 
 namespace lip::test {
 

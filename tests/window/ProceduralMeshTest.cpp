@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "platform/Assets.h"
-#include "platform/ProceduralMesh.h"
-#include "platform/SkinnedMeshRenderer.h"
+#include "platform/assets/Assets.h"
+#include "platform/assets/ProceduralMesh.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace lip {
 namespace {

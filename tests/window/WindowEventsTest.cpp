@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/ComponentType.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Window.h"
-#include "platform/World.h"
+#include "platform/app/Application.h"
+#include "platform/app/Window.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 namespace lip {
 

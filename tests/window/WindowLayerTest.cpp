@@ -9,13 +9,13 @@
 #include <sys/wait.h>
 #include <fstream>
 
-#include "platform/Assets.h"
-#include "platform/AudioClip.h"
-#include "platform/CommandLine.h"
-#include "platform/Gui.h"
-#include "platform/Log.h"
-#include "platform/SdlAudioMixer.h"
-#include "platform/UiFont.h"
+#include "platform/app/CommandLine.h"
+#include "platform/assets/Assets.h"
+#include "platform/assets/AudioClip.h"
+#include "platform/assets/UiFont.h"
+#include "platform/audio/SdlAudioMixer.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Gui.h"
 
 namespace lip {
 namespace {

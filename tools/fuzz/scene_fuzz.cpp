@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Engine.h"
-#include "platform/InputScript.h"
-#include "platform/Log.h"
-#include "platform/SceneLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/InputScript.h"
+#include "platform/scene/SceneLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static lip::Engine* engine = [] {

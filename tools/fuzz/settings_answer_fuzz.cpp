@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "services/JsonXmlHelper.h"
 #include "services/VexoGamesList.h"
 #include "services/VexoSettings.h"

@@ -1,7 +1,7 @@
 #include "runner/machines/ArmMachine.h"
 
-#include "platform/Transform.h"
-#include "platform/TweenChain.h"
+#include "platform/core/Transform.h"
+#include "platform/motion/TweenChain.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
 

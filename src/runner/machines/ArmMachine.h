@@ -2,7 +2,7 @@
 // A claw that grabs a fixed number of lipsticks off the line; they are lost and stay in the claw for the rest of
 // the level. Every contact uses up a grab, whoever makes it: a runner who walks into the arm itself loses its own
 // shade instead and leaves the arm spent.
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "runner/machines/Machine.h"
 
 namespace lip {

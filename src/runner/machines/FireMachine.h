@@ -4,7 +4,7 @@
 // and enables the machine's animator; the animation's event calls OnAction when the flames light. Every other zone
 // burns: a lipstick that reaches one is lost and vanishes, the runner loses its shade. The burning zones work
 // whether or not the machine has started, so the flames' zone is never safe to cross.
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "runner/machines/Machine.h"
 
 namespace lip {

@@ -1,8 +1,8 @@
 #include "runner/machines/GateMachine.h"
 
 #include "game/GameManager.h"
-#include "platform/Transform.h"
-#include "platform/TweenChain.h"
+#include "platform/core/Transform.h"
+#include "platform/motion/TweenChain.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
 

@@ -2,7 +2,7 @@
 // The selling gate: a belt that buys every lipstick running onto it. The lipstick's value flies to the coin
 // counter as coins and leaves the run tally (so it is never counted twice), and the lipstick rides to the belt's
 // far end, where it stays. The runner stepping on the belt loses its own shade. A decorate gate is scenery.
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "runner/machines/Machine.h"
 #include "runner/machines/eGateType.h"
 

@@ -1,10 +1,10 @@
 #include "runner/machines/HolderMachine.h"
 
 #include "game/GameManager.h"
-#include "platform/Log.h"
-#include "platform/Material.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Transform.h"
+#include "platform/assets/Material.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/motion/ParticleSystem.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
 

@@ -9,9 +9,9 @@
 // The effect objects return to the pool by deactivating themselves when they finish.
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Renderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/render/Renderer.h"
 #include "runner/machines/Machine.h"
 
 namespace lip {

@@ -1,8 +1,8 @@
 #include "runner/machines/Machine.h"
 
 #include "game/SoundManager.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
 

@@ -3,9 +3,9 @@
 // own: the TriggerMachine volumes around it forward each one, labelled with the volume's actionId, so one machine
 // can have several zones (a start zone and a working zone, say) and keep all its logic in OnObjectTrigger.
 #include "game/eSoundClipType.h"
-#include "platform/Animator.h"
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/motion/Animator.h"
 
 namespace lip {
 

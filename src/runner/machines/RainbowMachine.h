@@ -2,7 +2,7 @@
 // Hands each lipstick that passes the next shade of colorRange (x to y, both inclusive), cycling; the shape a
 // lipstick shows is kept, and one without a shape gets the first. The counter is never reset while the level runs,
 // and it starts at 0, so the first lipstick gets shade 0 when 0 lies inside the range. The runner only cheers.
-#include "platform/FieldCodec.h"
+#include "platform/core/FieldCodec.h"
 #include "runner/machines/Machine.h"
 
 namespace lip {

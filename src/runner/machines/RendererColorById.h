@@ -1,8 +1,8 @@
 #pragma once
 // One material slot of a renderer, for machines that tint more than a renderer's first material.
-#include "platform/ComponentType.h"
-#include "platform/FieldCodec.h"
-#include "platform/Renderer.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/render/Renderer.h"
 
 namespace lip {
 

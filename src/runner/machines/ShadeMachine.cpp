@@ -3,9 +3,9 @@
 #include <string>
 
 #include "game/GameManager.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Material.h"
+#include "platform/assets/Material.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
 

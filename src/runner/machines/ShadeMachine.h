@@ -5,7 +5,7 @@
 // the runner's and scenery's included: the nozzle puffs whatever passes.
 #include <vector>
 
-#include "platform/Renderer.h"
+#include "platform/render/Renderer.h"
 #include "runner/machines/Machine.h"
 #include "runner/machines/RendererColorById.h"
 

@@ -1,9 +1,9 @@
 #include "runner/machines/TriggerMachine.h"
 
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/PhysicsTypes.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsTypes.h"
 
 namespace lip {
 

@@ -3,8 +3,8 @@
 // labelled with actionId. Deactivating the volume's object stops its reports.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/ComponentType.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 #include "runner/machines/Machine.h"
 
 namespace lip {

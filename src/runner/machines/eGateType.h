@@ -2,7 +2,7 @@
 // What a gate does with what runs onto it.
 #include <string_view>
 
-#include "platform/FieldCodec.h"
+#include "platform/core/FieldCodec.h"
 
 namespace lip {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/SimulatedAdNetwork.h"
-#include "platform/WindowSession.h"
-#include "platform/World.h"
+#include "platform/ads/SimulatedAdNetwork.h"
+#include "platform/app/WindowSession.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
 
 using namespace lip;
 

@@ -1,0 +1,216 @@
+#include "platform/app/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/input/KeyCode.h"
+
+namespace lip {
+
+namespace {
+std::optional<KeyCode> MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    switch (k) {
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_ESCAPE: return KeyCode::Escape;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_LCTRL: return KeyCode::LeftControl;
+        case SDLK_RCTRL: return KeyCode::RightControl;
+        default: return std::nullopt;
+    }
+}
+}  // namespace
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlVideoOwned_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::Open(const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    sdlVideoOwned_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!options.visible) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) {
+        error_ = std::string("cannot create the window: ") + SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error_ = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (epoxy_gl_version() < 33) {
+        error_ = "OpenGL 3.3 or later is needed, found " + std::to_string(epoxy_gl_version() / 10) + "." +
+                 std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1);
+    safeAreaInset_ = std::max(0, options.safeAreaInset);
+    UpdateSize();
+    Log::Info(std::string("window open, OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+void Window::UpdateSize() {
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
+    SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    windowW_ = std::max(1, windowW_);
+    windowH_ = std::max(1, windowH_);
+    drawableW_ = std::max(1, drawableW_);
+    drawableH_ = std::max(1, drawableH_);
+    Screen::SetSize(drawableW_, drawableH_);
+    if (safeAreaInset_ > 0) {
+        int inset = std::min(safeAreaInset_, drawableH_ - 1);
+        Screen::SetSafeArea(Rect(0, 0, static_cast<float>(drawableW_), static_cast<float>(drawableH_ - inset)));
+    }
+    float ddpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        Screen::SetDpi(ddpi * static_cast<float>(drawableW_) / static_cast<float>(windowW_));
+}
+
+Vector2 Window::ToScreen(float windowX, float windowY) const {
+    float sx = static_cast<float>(drawableW_) / static_cast<float>(windowW_);
+    float sy = static_cast<float>(drawableH_) / static_cast<float>(windowH_);
+    return {windowX * sx, static_cast<float>(drawableH_) - windowY * sy};
+}
+
+bool Window::PumpEvents(Engine& engine) {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) open = false;
+        HandleEvent(e, engine);
+    }
+    return open;
+}
+
+void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
+    if (rawEventHook) rawEventHook(e);
+    InputState& in = engine.input();
+    switch (e.type) {
+        case SDL_QUIT: Application::Quit(0); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers come as finger events
+            Vector2 p = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                if (down) in.PointerDown(p.x, p.y);
+                else in.PointerUp(p.x, p.y);
+            } else if (e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_MIDDLE) {
+                KeyCode k = e.button.button == SDL_BUTTON_RIGHT ? KeyCode::Mouse1 : KeyCode::Mouse2;
+                if (down) in.KeyDown(k);
+                else in.KeyUp(k);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Vector2 p = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            in.PointerMove(p.x, p.y);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            auto id = static_cast<int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN && primaryFinger_ < 0) primaryFinger_ = id;
+            if (id != primaryFinger_) break;
+            // Finger coordinates are 0..1 over the window, from the top-left.
+            Vector2 p{e.tfinger.x * static_cast<float>(drawableW_), (1.0f - e.tfinger.y) * static_cast<float>(drawableH_)};
+            if (e.type == SDL_FINGERDOWN) in.PointerDown(p.x, p.y);
+            else if (e.type == SDL_FINGERMOTION) in.PointerMove(p.x, p.y);
+            else {
+                in.PointerUp(p.x, p.y);
+                primaryFinger_ = -1;
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_F1) {
+                if (e.type == SDL_KEYDOWN) inspectorRequested_ = !inspectorRequested_;
+                break;
+            }
+            if (auto k = MapKey(e.key.keysym.sym)) {
+                if (e.type == SDL_KEYDOWN) in.KeyDown(*k);
+                else in.KeyUp(*k);
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    Application::SetFocused(true);
+                    engine.SetApplicationFocused(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Keys released while the window is away would otherwise stay held.
+                    in.Reset();
+                    Application::SetFocused(false);
+                    engine.SetApplicationFocused(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!minimized_) {
+                        Application::SetPaused(true);
+                        engine.SetApplicationPaused(true);
+                    }
+                    minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (minimized_) {
+                        Application::SetPaused(false);
+                        engine.SetApplicationPaused(false);
+                    }
+                    minimized_ = false;
+                    break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+void Window::SwapBuffers() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace lip

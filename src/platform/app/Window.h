@@ -1,0 +1,78 @@
+#pragma once
+// The desktop window standing in for the phone: an SDL2 window with an OpenGL 3.3 core context. It turns SDL's
+// events into the engine's input, screen size and app focus / pause state.
+//
+// Pointer: the left mouse button and the first finger both act as the primary pointer, in drawable pixels from
+// the bottom-left (the window's size times its high-DPI scale). "Mouse X" is therefore
+// InputState::kMouseAxisScale units per drawable pixel of sideways movement, as in a headless scripted run.
+// Keys: arrows, letters, digits and the few named keys KeyCode knows; F1 is kept for the inspector.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/core/Math.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace lip {
+
+class Engine;
+class InputState;
+
+struct WindowOptions {
+    std::string title = "lipstick";
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    bool visible = true;
+    int safeAreaInset = 0;  // simulated notch, drawable pixels off the top
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the window and its GL context and makes it current. False, with the reason in error(), when there is
+    // no display or no GL 3.3 core.
+    bool Open(const WindowOptions& options);
+    const std::string& error() const { return error_; }
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Drains SDL's queue into the engine: input, screen size, focus and pause. False once the window was closed.
+    bool PumpEvents(Engine& engine);
+    // Handles one event (exposed so tests can push synthetic events through the same path).
+    void HandleEvent(const SDL_Event& event, Engine& engine);
+    // Called for every event before the engine sees it (the GUI pass takes its share here).
+    std::function<void(const SDL_Event&)> rawEventHook;
+    // F1 toggles this; the inspector reads it.
+    bool inspectorRequested() const { return inspectorRequested_; }
+
+    void SwapBuffers();
+    int drawableWidth() const { return drawableW_; }
+    int drawableHeight() const { return drawableH_; }
+    SDL_Window* handle() const { return window_; }
+    void* glContext() const { return context_; }
+
+    // A window-space point (top-left origin, window units) in drawable pixels from the bottom-left.
+    Vector2 ToScreen(float windowX, float windowY) const;
+
+private:
+    void UpdateSize();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    std::string error_;
+    int drawableW_ = 0, drawableH_ = 0;
+    int windowW_ = 1, windowH_ = 1;
+    int safeAreaInset_ = 0;
+    bool minimized_ = false;
+    bool inspectorRequested_ = false;
+    int64_t primaryFinger_ = -1;  // the finger acting as the pointer, -1 when none
+    bool sdlVideoOwned_ = false;
+};
+
+}  // namespace lip

@@ -1,0 +1,100 @@
+#include "platform/app/WindowSession.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/app/Application.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace lip {
+
+WindowSession::~WindowSession() {
+    if (engine_) {
+        engine_->RemoveSystem(&renderer_);
+        if (gui_) engine_->RemoveSystem(gui_.get());
+    }
+    if (mixer_) AudioMixer::Use(nullptr);
+    mixer_.reset();
+    gui_.reset();
+}
+
+bool WindowSession::Start(Engine& engine, const RunOptions& options) {
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.fullscreen = options.fullscreen;
+    wo.safeAreaInset = options.safeAreaInset;
+    if (!window_.Open(wo)) {
+        error_ = window_.error();
+        return false;
+    }
+    const auto fonts = engine.assetDir() / "fonts";
+    if (!renderer_.Init(fonts / "DejaVuSans.ttf")) {
+        error_ = "the renderer's shaders do not build (see the log)";
+        return false;
+    }
+    renderer_.SetViewport(window_.drawableWidth(), window_.drawableHeight());
+    engine_ = &engine;
+    engine.AddSystem(&renderer_);
+    gui_ = std::make_unique<GuiPass>();
+    if (gui_->Init(window_, fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf")) {
+        engine.AddSystem(gui_.get());
+        window_.rawEventHook = [this](const SDL_Event& e) { gui_->ProcessEvent(e); };
+        if (Inspector::Allowed())
+            gui_->panels = [this, &engine] {
+                if (window_.inspectorRequested()) inspector_.Draw(engine.world());
+            };
+    } else {
+        gui_.reset();
+    }
+    if (!options.noSound) {
+        mixer_ = std::make_unique<SdlAudioMixer>();
+        if (mixer_->Open()) {
+            AudioMixer::Use(mixer_.get());
+        } else {
+            Log::Warning(mixer_->error() + "; sounds play silently");
+            mixer_.reset();
+        }
+    }
+    return true;
+}
+
+int WindowSession::Run(Engine& engine, const RunOptions& options, const volatile std::sig_atomic_t& interrupted) {
+    const bool screenshot = !options.screenshotPath.empty();
+    const int64_t frames = screenshot && options.frames < 0 ? 1 : options.frames;
+    const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(engine.clock().fixedStepDelta()));
+    // Open-ended play follows the wall clock; counted and screenshot runs keep the fixed step, so frame N is the
+    // same picture every time.
+    if (!screenshot && frames < 0) engine.clock().SetFixedStep(false, engine.clock().fixedStepDelta());
+    auto next = std::chrono::steady_clock::now();
+    int code = 0;
+    for (int64_t f = 0; (frames < 0 || f < frames) && !interrupted && !Application::quitRequested(); ++f) {
+        if (!window_.PumpEvents(engine)) break;
+        renderer_.SetViewport(window_.drawableWidth(), window_.drawableHeight());
+        engine.Step();
+        if (screenshot && f == frames - 1) {
+            auto px = renderer_.ReadPixels();
+            if (GlRenderer::WritePng(options.screenshotPath, renderer_.viewportWidth(), renderer_.viewportHeight(), px))
+                Log::Info("screenshot of frame " + std::to_string(f + 1) + " written to " + options.screenshotPath);
+            else
+                code = 1;
+        }
+        window_.SwapBuffers();
+        if (!screenshot) {
+            // Keeps real-time pace where the swap does not wait for the display (no vsync, Xvfb).
+            next += frameTime;
+            auto now = std::chrono::steady_clock::now();
+            if (next > now) std::this_thread::sleep_until(next);
+            else next = now;
+        }
+    }
+    return code;
+}
+
+}  // namespace lip

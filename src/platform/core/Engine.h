@@ -1,0 +1,136 @@
+#pragma once
+// The engine: one world, its clock and schedulers, and the frame loop. Step() runs one frame in this order:
+//   1. input                       5. LateUpdate, then tweens and animators
+//   2. physics and its events      6. render, then the GUI pass
+//   3. Start, then Update          7. end-of-frame routines
+//   4. delayed calls, routines     8. the destroy queue
+//                                  9. a pending scene load
+// Subsystems (physics, tweens, renderer, audio) plug into their phase through EngineSystem.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameClock.h"
+#include "platform/core/InvokeScheduler.h"
+#include "platform/core/Routine.h"
+#include "platform/core/World.h"
+
+namespace lip {
+
+class InputState;
+class SettingsStore;
+class SceneLibrary;
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnInput() {}
+    virtual void OnPhysics(float /*deltaTime*/) {}
+    virtual void OnAnimate() {}
+    virtual void OnRender() {}
+    virtual void OnGui() {}
+    virtual void OnEndOfFrame() {}
+    virtual void OnSceneUnloading() {}
+};
+
+struct EngineOptions {
+    bool fixedStep = true;
+    float fixedDelta = 1.0f / 60.0f;
+    std::filesystem::path assetDir;  // empty: the build's asset folder
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that static facades (Time, SceneManager, ...) talk to; null when none exists.
+    static Engine* Current() { return current_; }
+
+    World& world() { return *world_; }
+    GameClock& clock() { return clock_; }
+    RoutineScheduler& routines() { return routines_; }
+    InvokeScheduler& invokes() { return invokes_; }
+    InputState& input() { return *input_; }
+    SceneLibrary& scenes() { return *scenes_; }
+    const std::filesystem::path& assetDir() const { return assetDir_; }
+
+    // The store must outlive its use; pass null to detach.
+    void UseSettingsStore(SettingsStore* store);
+    SettingsStore* settingsStore() const { return store_; }
+
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+
+    // Called before the frame's input phase, e.g. to feed scripted input for frame N.
+    std::function<void(int64_t frame)> beforeInput;
+
+    void Step();  // one frame; in fixed-step mode it advances by fixedDelta
+    void Step(double realElapsed);
+    void StepFrames(int frames);
+
+    // Replaces the current scene at the end of this frame; marked objects survive.
+    void RequestSceneLoad(std::string name);
+    void RequestSceneLoadFile(std::filesystem::path file);
+    // Loads immediately (outside a frame: at start-up and in tests). False when the scene could not be loaded.
+    bool LoadSceneNow(const std::string& name);
+    bool LoadSceneFileNow(const std::filesystem::path& file);
+    bool HasPendingSceneLoad() const { return !pendingScene_.empty() || !pendingSceneFile_.empty(); }
+
+    void SetApplicationPaused(bool paused);
+    void SetApplicationFocused(bool focused);
+
+private:
+    void LoadPendingScene();
+
+    static Engine* current_;
+    std::filesystem::path assetDir_;
+    GameClock clock_;
+    RoutineScheduler routines_;
+    InvokeScheduler invokes_;
+    std::unique_ptr<InputState> input_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<SceneLibrary> scenes_;
+    std::vector<EngineSystem*> systems_;
+    SettingsStore* store_ = nullptr;
+    std::string pendingScene_;
+    std::filesystem::path pendingSceneFile_;
+    double lastReal_ = -1;
+};
+
+// Static facades over the current engine, for game code. Time reads are inline: game code calls them every Update.
+class Time {
+public:
+    static float deltaTime() { return clock_ ? clock_->deltaTime() : 0.0f; }
+    static float unscaledDeltaTime() { return clock_ ? clock_->unscaledDeltaTime() : 0.0f; }
+    static double time() { return clock_ ? clock_->time() : 0.0; }
+    static double unscaledTime() { return clock_ ? clock_->unscaledTime() : 0.0; }
+    static float timeScale() { return clock_ ? clock_->timeScale() : 1.0f; }
+    static void SetTimeScale(float s) {
+        if (clock_) clock_->SetTimeScale(s);
+    }
+    static int64_t frameCount() { return clock_ ? clock_->frameCount() : 0; }
+
+private:
+    friend class Engine;
+    static inline GameClock* clock_ = nullptr;
+};
+
+class SceneManager {
+public:
+    static void LoadScene(const std::string& name);
+    static void LoadScene(int buildIndex);
+    static Scene* GetActiveScene();
+};
+
+// Deferred destruction, copies and scene survival, as free functions for game code.
+void Destroy(Object* obj);
+void KeepAcrossScenes(GameObject* obj);
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+
+}  // namespace lip

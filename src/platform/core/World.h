@@ -1,0 +1,169 @@
+#pragma once
+// The world holds the loaded scenes and runs the component passes. Each pass walks the list as it stood when the
+// pass began (entries added during the pass wait for the next frame) and skips what was disabled or destroyed
+// meanwhile. Destruction happens in one place: FlushDestroyQueue, at the end of the frame.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+
+namespace lip {
+
+class RoutineScheduler;
+class InvokeScheduler;
+struct ComponentType;
+
+class Scene {
+public:
+    std::string name;
+    std::string path;     // the file it came from, if any
+    int buildIndex = -1;  // position in the scene list, -1 when not listed
+    const std::vector<GameObject*>& rootObjects() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+    // Every object of the scene, in creation order.
+    std::vector<GameObject*> AllObjects() const;
+
+private:
+    friend class World;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+};
+
+class World {
+public:
+    World(RoutineScheduler& routines, InvokeScheduler& invokes);
+    ~World();
+    // Destroys everything with callbacks; the world stays usable for the callbacks' own calls meanwhile.
+    void Shutdown();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return persistent_; }
+    // Objects that only serve as templates for copies: never active, never updated.
+    Scene& templateScene() { return templates_; }
+
+    // A new object in the active scene (or under parent, in the parent's scene).
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Built objects stay inert until FinishConstruction; loaders use this to wire references before Awake.
+    GameObject* CreateUnderConstruction(std::string name, Transform* parent, Scene* scene);
+    void FinishConstruction(GameObject* root);
+
+    // Deferred to the end of the frame. Destroying an object destroys its children.
+    void Destroy(Object* obj);
+    // The object's root survives scene loads.
+    void KeepAcrossScenes(GameObject* obj);
+
+    // A copy with new ids; references inside the copy point into the copy, others are kept.
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+
+    // Active objects only. A name with '/' is a path from a root.
+    GameObject* Find(std::string_view nameOrPath) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        auto take = [&](GameObject* go) {
+            for (T* c : go->GetComponents<T>())
+                if (includeInactive || c->enabled()) out.push_back(c);
+        };
+        if (includeInactive) ForEachObject(take);
+        else ForEachActiveObject(take);
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        auto all = FindObjectsOfType<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+    // Active scene first, then the survivors; templates are not visited.
+    void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+    // The same order, active objects only: inactive subtrees are skipped whole. Cheap enough for every frame, so
+    // fn must leave the hierarchy as it is.
+    template <class Fn>
+    void ForEachActiveObject(Fn&& fn) const {
+        for (const Scene* s : {static_cast<const Scene*>(active_.get()), static_cast<const Scene*>(&persistent_)})
+            for (GameObject* r : s->roots_) VisitActive(r, fn);
+    }
+
+    // Frame passes.
+    void RunStart();
+    void RunUpdate();
+    void RunLateUpdate();
+    void RunGui();
+    void BroadcastApplicationPause(bool paused);
+    void BroadcastApplicationFocus(bool focused);
+    void FlushDestroyQueue();
+
+    // Destroys every object of the active scene now, with callbacks, and starts an empty scene of the given name.
+    Scene& ReplaceActiveScene(std::string name);
+
+    RoutineScheduler& routines() { return routines_; }
+    InvokeScheduler& invokes() { return invokes_; }
+
+    // Runs one engine callback; an exception is logged with the component and hook, and the game goes on.
+    template <class Fn>
+    static void Call(Component* c, const char* hook, Fn&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            ReportCallbackError(c, hook, e.what());
+        }
+    }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    static void Refresh(Component* c) { c->inPasses_ = c->live_ && c->started_ && !c->destroyPending_; }
+    void AttachComponent(GameObject* go, std::unique_ptr<Component> c, const PassRunner* passes);
+    void JoinPasses(Component* c, const PassRunner* passes);
+    void SyncComponent(Component* c);
+    void SyncSubtree(GameObject* go);
+    void OnActiveChanged(GameObject* go);
+    void OnParentChanged(GameObject* go, Transform* oldParent);
+    void UpdateHierarchyFlags(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
+    void MoveToScene(GameObject* go, Scene* scene);
+    void RemoveRoot(GameObject* go);
+    void MarkForDestroy(GameObject* go);
+    void ReleaseComponentLists();
+    GameObject* InstantiateImpl(const GameObject* original, Transform* parent, const Vector3* position,
+                                const Quaternion* rotation);
+    GameObject* CopyTree(const GameObject* src, Transform* parent, Scene* scene,
+                         std::vector<std::pair<const Component*, Component*>>& pairs,
+                         std::vector<std::pair<uint64_t, Object*>>& remap);
+
+    RoutineScheduler& routines_;
+    InvokeScheduler& invokes_;
+    template <class Fn>
+    static void VisitActive(GameObject* go, Fn& fn) {
+        if (go->destroyPending_ || !go->activeInHierarchy_) return;
+        fn(go);
+        for (Transform* t : go->transform_->children_) VisitActive(t->gameObject(), fn);
+    }
+
+    Scene persistent_;
+    Scene templates_;
+    std::unique_ptr<Scene> active_;
+
+    struct Batch {
+        const PassRunner* runner;
+        std::vector<Component*> list;
+    };
+    // Deques: a pass holds references to batches while new classes may join.
+    std::deque<Batch> updateBatches_;
+    std::deque<Batch> lateUpdateBatches_;
+    std::vector<Component*> guiList_;
+    std::vector<Component*> startPending_;
+    std::vector<Object*> destroyQueue_;
+    bool shuttingDown_ = false;
+};
+
+}  // namespace lip

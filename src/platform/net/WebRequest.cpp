@@ -1,0 +1,234 @@
+#include "platform/net/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "BuildSettings.h"
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace lip {
+
+namespace {
+struct LimitSettings {
+    double timeoutSeconds = build::kWebRequestTimeoutSeconds;
+    long formBytes = build::kSettingsBodyLimitBytes;
+    long pictureBytes = build::kPictureBodyLimitBytes;
+};
+LimitSettings& Limits() {
+    static LimitSettings s;
+    return s;
+}
+}  // namespace
+
+// Owns the one multi handle and advances it at the start of every frame of the engine it is attached to.
+class WebRequestPump final : public EngineSystem {
+public:
+    static WebRequestPump& Get() {
+        static WebRequestPump pump;
+        return pump;
+    }
+    ~WebRequestPump() override {
+        if (engine_ && Engine::Current() == engine_) engine_->RemoveSystem(this);
+        // Requests still alive at exit keep their easy handles; curl frees nothing we rely on after this.
+        if (multi_) curl_multi_cleanup(multi_);
+    }
+
+    CURLM* multi() { return multi_; }
+
+    void Add(WebRequest* r) {
+        AttachToEngine();
+        running_.push_back(r);
+        curl_multi_add_handle(multi_, static_cast<CURL*>(r->easy_));
+    }
+    void Remove(WebRequest* r) {
+        auto it = std::find(running_.begin(), running_.end(), r);
+        if (it == running_.end()) return;
+        running_.erase(it);
+        curl_multi_remove_handle(multi_, static_cast<CURL*>(r->easy_));
+    }
+    size_t count() const { return running_.size(); }
+
+    void Poll() {
+        if (running_.empty()) return;
+        int still = 0;
+        curl_multi_perform(multi_, &still);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            WebRequest* r = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+            CURLcode code = msg->data.result;
+            if (!r) continue;
+            Remove(r);
+            r->Complete(static_cast<int>(code));
+        }
+    }
+
+    void OnInput() override { Poll(); }
+
+private:
+    WebRequestPump() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+    }
+    void AttachToEngine() {
+        // The engine ignores a second add; a new engine (tests make many) gets the pump on its first request.
+        if (Engine* e = Engine::Current()) {
+            e->AddSystem(this);
+            engine_ = e;
+        }
+    }
+
+    CURLM* multi_ = nullptr;
+    std::vector<WebRequest*> running_;
+    Engine* engine_ = nullptr;
+};
+
+std::shared_ptr<WebRequest> WebRequest::PostForm(const std::string& url, const Form& form) {
+    std::string body;
+    WebRequestPump::Get();  // curl is initialised before the first escape
+    for (const auto& [name, value] : form) {
+        if (!body.empty()) body += '&';
+        char* n = curl_easy_escape(nullptr, name.data(), static_cast<int>(name.size()));
+        char* v = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+        body += std::string(n ? n : "") + "=" + (v ? v : "");
+        curl_free(n);
+        curl_free(v);
+    }
+    return Start("POST", url, std::move(body), FormLimits());
+}
+
+std::shared_ptr<WebRequest> WebRequest::GetPicture(const std::string& url) {
+    return Start("GET", url, {}, PictureLimits());
+}
+
+std::shared_ptr<WebRequest> WebRequest::Start(std::string method, const std::string& url, std::string body,
+                                              const WebRequestLimits& limits) {
+    std::shared_ptr<WebRequest> r(new WebRequest());
+    r->method_ = std::move(method);
+    r->url_ = url;
+    r->requestBody_ = std::move(body);
+    r->maxBody_ = limits.maxBodyBytes;
+    if (std::string why = Application::CheckUrl(url); !why.empty()) {
+        r->Finish(WebRequestResult::ConnectionError, "Bad request address (" + why + ")");
+        return r;
+    }
+    WebRequestPump& pump = WebRequestPump::Get();
+    CURL* easy = curl_easy_init();
+    if (!easy || !pump.multi()) {
+        if (easy) curl_easy_cleanup(easy);
+        r->Finish(WebRequestResult::ConnectionError, "Web requests are unavailable");
+        return r;
+    }
+    r->easy_ = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->curlError_);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.maxRedirects);
+    auto timeoutMs = static_cast<long>(std::ceil(std::max(0.001, limits.timeoutSeconds) * 1000.0));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
+    if (r->method_ == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r->requestBody_.c_str());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->requestBody_.size()));
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    pump.Add(r.get());
+    return r;
+}
+
+WebRequest::~WebRequest() {
+    if (easy_) {
+        WebRequestPump::Get().Remove(this);
+        curl_easy_cleanup(static_cast<CURL*>(easy_));
+    }
+}
+
+size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
+    auto* r = static_cast<WebRequest*>(self);
+    size_t n = size * count;
+    if (r->body_.size() + n > static_cast<size_t>(r->maxBody_)) {
+        r->overCap_ = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    r->body_.append(data, n);
+    return n;
+}
+
+float WebRequest::Progress() const {
+    if (IsDone()) return 1.0f;
+    if (!easy_) return 0.0f;
+    curl_off_t got = 0, total = -1;
+    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_SIZE_DOWNLOAD_T, &got);
+    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    if (total <= 0) return 0.0f;
+    return std::clamp(static_cast<float>(got) / static_cast<float>(total), 0.0f, 0.99f);
+}
+
+void WebRequest::Abort() {
+    if (IsDone()) return;
+    if (easy_) WebRequestPump::Get().Remove(this);
+    Finish(WebRequestResult::ConnectionError, "Request aborted");
+}
+
+void WebRequest::Finish(WebRequestResult result, std::string error) {
+    result_ = result;
+    error_ = std::move(error);
+}
+
+void WebRequest::Complete(int curlCode) {
+    auto code = static_cast<CURLcode>(curlCode);
+    auto* easy = static_cast<CURL*>(easy_);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &responseCode_);
+    if (overCap_ || code == CURLE_FILESIZE_EXCEEDED) {
+        body_.clear();
+        Finish(WebRequestResult::ConnectionError,
+               "Answer larger than the limit of " + std::to_string(maxBody_) + " bytes");
+        return;
+    }
+    if (code != CURLE_OK) {
+        std::string text = curlError_[0] ? curlError_ : curl_easy_strerror(code);
+        Finish(WebRequestResult::ConnectionError, text);
+        return;
+    }
+    if (responseCode_ >= 400) {
+        Finish(WebRequestResult::ProtocolError, "HTTP " + std::to_string(responseCode_));
+        return;
+    }
+    Finish(WebRequestResult::Success, {});
+}
+
+WebRequestLimits WebRequest::FormLimits() {
+    return {Limits().timeoutSeconds, Limits().formBytes, build::kWebRequestMaxRedirects};
+}
+
+WebRequestLimits WebRequest::PictureLimits() {
+    return {Limits().timeoutSeconds, Limits().pictureBytes, build::kWebRequestMaxRedirects};
+}
+
+void WebRequest::SetTimeoutSeconds(double seconds) { Limits().timeoutSeconds = seconds; }
+
+void WebRequest::SetBodyLimits(long formBytes, long pictureBytes) {
+    Limits().formBytes = formBytes;
+    Limits().pictureBytes = pictureBytes;
+}
+
+void WebRequest::ResetLimits() { Limits() = LimitSettings{}; }
+
+void WebRequest::PollAll() { WebRequestPump::Get().Poll(); }
+
+size_t WebRequest::activeCount() { return WebRequestPump::Get().count(); }
+
+}  // namespace lip

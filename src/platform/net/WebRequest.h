@@ -1,0 +1,98 @@
+#pragma once
+// Web requests on libcurl's multi interface: a form POST and a picture GET. Transfers never block the frame: one
+// pump, attached to the current engine, advances every transfer once per frame at the start of the frame, and a
+// routine waits for a request with co_await WaitFor(request).
+//
+//   auto request = WebRequest::PostForm(url, {{"tablename", "basicsettings"}, {"packageName", id}});
+//   co_await WaitFor(request);
+//   if (request->result() != WebRequestResult::Success) Log::Warning(request->error());
+//
+// Only http and https are spoken, also after a redirect, and redirects are limited. Every request has a total
+// time-out and a cap on the answer's size (build settings): without them a silent server would hold a request for
+// ever and a huge answer could exhaust memory. Both end as a connection error with its error text.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Routine.h"
+
+namespace lip {
+
+enum class WebRequestResult {
+    InProgress,
+    Success,
+    ConnectionError,  // nothing usable came back: refused, timed out, too large, bad address
+    ProtocolError,    // the server answered with an HTTP error status
+};
+
+struct WebRequestLimits {
+    double timeoutSeconds = 0;  // total time for the whole transfer, redirects included
+    long maxBodyBytes = 0;
+    long maxRedirects = 0;
+};
+
+class WebRequest : public AsyncOperation {
+public:
+    using Form = std::vector<std::pair<std::string, std::string>>;
+
+    // The form goes URL-encoded as the body, fields in the given order. Answers are capped as settings and lists.
+    static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Form& form);
+    // Answers are capped as pictures.
+    static std::shared_ptr<WebRequest> GetPicture(const std::string& url);
+
+    ~WebRequest() override;
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    bool IsDone() const override { return result_ != WebRequestResult::InProgress; }
+    float Progress() const override;
+    // Stops the transfer; it ends as a connection error "Request aborted".
+    void Abort();
+
+    WebRequestResult result() const { return result_; }
+    const std::string& url() const { return url_; }
+    long responseCode() const { return responseCode_; }  // 0 when no answer came
+    // Empty on success; otherwise the transport's text or "HTTP <status>".
+    const std::string& error() const { return error_; }
+    // The answer's body; whatever arrived, also with an HTTP error status.
+    const std::string& text() const { return body_; }
+    const std::string& method() const { return method_; }
+    const std::string& requestBody() const { return requestBody_; }
+
+    // The limits new requests get: the build settings unless a test changed them.
+    static WebRequestLimits FormLimits();
+    static WebRequestLimits PictureLimits();
+    static void SetTimeoutSeconds(double seconds);
+    static void SetBodyLimits(long formBytes, long pictureBytes);
+    static void ResetLimits();
+
+    // Advances every transfer once; the pump calls it at the start of each frame. Safe to call any time on the
+    // main thread, e.g. where no engine runs.
+    static void PollAll();
+    static size_t activeCount();
+
+private:
+    friend class WebRequestPump;
+    WebRequest() = default;
+    static std::shared_ptr<WebRequest> Start(std::string method, const std::string& url, std::string body,
+                                             const WebRequestLimits& limits);
+    void Finish(WebRequestResult result, std::string error);
+    void Complete(int curlCode);
+    static size_t OnBody(char* data, size_t size, size_t count, void* self);
+
+    std::string method_;
+    std::string url_;
+    std::string requestBody_;
+    std::string body_;
+    std::string error_;
+    WebRequestResult result_ = WebRequestResult::InProgress;
+    long responseCode_ = 0;
+    long maxBody_ = 0;
+    bool overCap_ = false;
+    void* easy_ = nullptr;  // CURL*, owned while the transfer runs
+    char curlError_[256] = {};
+};
+
+}  // namespace lip

@@ -1,0 +1,779 @@
+#include "platform/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#define STBIW_WINDOWS_UTF8
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
+#include "platform/assets/Sprite.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/motion/ParticleSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/TextMesh.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiEventSystem.h"
+
+namespace lip {
+
+namespace {
+constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+// World units per font pixel of a text mesh at characterSize 1.
+constexpr float kTextMeshUnitsPerPixel = 0.01f;
+// Buttons darken while held.
+constexpr float kPressedShade = 0.78f;
+constexpr int64_t kEvictAfterFrames = 120;
+
+bool ContainsWord(const std::string& s, const char* w) { return s.find(w) != std::string::npos; }
+
+bool IsUnlitShader(const Material& m) {
+    const std::string& s = m.shaderName;
+    return ContainsWord(s, "Unlit") || ContainsWord(s, "Transparent") || ContainsWord(s, "Particle") ||
+           ContainsWord(s, "UI") || ContainsWord(s, "Sprite");
+}
+
+bool IsTransparent(const Material& m) {
+    return m.renderQueue >= Material::TransparentQueue || ContainsWord(m.shaderName, "Transparent");
+}
+
+void SetAttribPointers() {
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+}
+
+constexpr int kFloatsPerInstance = 25;  // model 4x4, normal 3x3
+
+// The model matrix and its cofactor matrix: the inverse transpose up to a positive scale (the determinant), which the
+// shader's normalize removes, so no inverse per object.
+void AppendInstance(std::vector<float>& out, const Matrix4x4& m) {
+    const float* f = &m.m[0][0];
+    out.insert(out.end(), f, f + 16);
+    auto a = [&](int r, int c) { return m.At(r, c); };
+    float c[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) {
+            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (col + 1) % 3, c2 = (col + 2) % 3;
+            c[r][col] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
+        }
+    float det = a(0, 0) * c[0][0] + a(0, 1) * c[0][1] + a(0, 2) * c[0][2];
+    float sign = det < 0 ? -1.0f : 1.0f;  // a mirrored object keeps its normals pointing out
+    // Column-major: column j holds row j's cofactors of the transpose, i.e. cofactor(row, col) at [col][row].
+    for (int col = 0; col < 3; ++col)
+        for (int r = 0; r < 3; ++r) out.push_back(sign * c[r][col]);
+}
+
+void SetInstancePointers(size_t firstInstance) {
+    const GLsizei stride = kFloatsPerInstance * sizeof(float);
+    const size_t base = firstInstance * kFloatsPerInstance * sizeof(float);
+    for (int i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(4 + i);
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
+        glVertexAttribDivisor(4 + i, 1);
+    }
+    for (int i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(8 + i);
+        glVertexAttribPointer(8 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + (16 + i * 3) * sizeof(float)));
+        glVertexAttribDivisor(8 + i, 1);
+    }
+}
+
+// Geometry without instance data (UI, particles, text) is already in world or screen space.
+void SetIdentityInstance() {
+    for (int i = 0; i < 4; ++i) glVertexAttrib4f(4 + i, i == 0, i == 1, i == 2, i == 3);
+    for (int i = 0; i < 3; ++i) glVertexAttrib3f(8 + i, i == 0, i == 1, i == 2);
+}
+
+void Uniform(int loc, const Matrix4x4& m) {
+    if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, &m.m[0][0]);
+}
+void Uniform(int loc, Color c) {
+    if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+}
+void Uniform(int loc, Vector3 v) {
+    if (loc >= 0) glUniform3f(loc, v.x, v.y, v.z);
+}
+
+Matrix4x4 Ortho(float w, float h) {
+    Matrix4x4 m;
+    m.At(0, 0) = 2.0f / w;
+    m.At(1, 1) = 2.0f / h;
+    m.At(2, 2) = -1.0f;
+    m.At(0, 3) = -1.0f;
+    m.At(1, 3) = -1.0f;
+    return m;
+}
+
+float AlignX(int a) { return static_cast<float>(a % 3) * 0.5f; }
+}  // namespace
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    if (!ready_) return;
+    for (auto* map : {&meshes_}) {
+        for (auto& [k, g] : *map) {
+            glDeleteVertexArrays(1, &g.vao);
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteBuffers(1, &g.ibo);
+        }
+    }
+    for (auto& [k, g] : dynamicMeshes_) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    glDeleteVertexArrays(1, &dynVao_);
+    glDeleteBuffers(1, &dynVbo_);
+    glDeleteBuffers(1, &instVbo_);
+}
+
+bool GlRenderer::Init(const std::filesystem::path& fontFile) {
+    if (!lit_.Build(GlProgram::Kind::Lit) || !unlit_.Build(GlProgram::Kind::Unlit)) return false;
+    white_ = Texture2D::White();
+    white_->Apply(false);
+    // A soft round dot for particles.
+    particleDot_ = std::make_shared<Texture2D>(32, 32, TextureFormat::RGBA32, false, "particle dot");
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / 16.0f - 1.0f, dy = (static_cast<float>(y) + 0.5f) / 16.0f - 1.0f;
+            float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            particleDot_->SetPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
+        }
+    particleDot_->wrapMode = TextureWrapMode::Clamp;
+    particleDot_->Apply(false);
+    if (!fontFile.empty()) font_.Load(fontFile);
+    glGenVertexArrays(1, &dynVao_);
+    glGenBuffers(1, &dynVbo_);
+    glGenBuffers(1, &instVbo_);
+    ready_ = true;
+    return true;
+}
+
+void GlRenderer::SetViewport(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void GlRenderer::OnRender() { RenderFrame(); }
+
+void GlRenderer::SetupState() {
+    glViewport(0, 0, width_, height_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::RenderFrame() {
+    if (!ready_) return;
+    ++frame_;
+    stats_ = {};
+    SetupState();
+    auto cameras = Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    if (cameras.empty()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    bool first = true;
+    for (Camera* c : cameras) {
+        DrawCamera(*c, first);
+        first = false;
+    }
+    DrawUi();
+    if (frame_ % kEvictAfterFrames == 0) Collect();
+}
+
+void GlRenderer::DrawCamera(Camera& camera, bool first) {
+    SetupState();
+    if (first) {
+        Color bg = camera.backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    Matrix4x4 view = camera.worldToCameraMatrix();
+    Matrix4x4 viewProj = camera.projectionMatrix() * view;
+    Vector3 camPos = camera.transform()->position();
+
+    items_.clear();
+    CollectRenderers(camera, view, items_);
+    DrawItems(items_, viewProj, camPos);
+    DrawTextMeshes(camera, viewProj);
+    DrawParticles(camera, viewProj);
+}
+
+void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::vector<DrawItem>& out) {
+    World* world = Engine::Current() ? &Engine::Current()->world() : nullptr;
+    if (!world) return;
+    const int mask = camera.cullingMask;
+    auto add = [&](Renderer& r, GpuMesh* g, const Mesh& mesh) {
+        const auto& mats = r.sharedMaterials();
+        if (mats.empty() || !g) return;
+        Matrix4x4 model = r.transform()->localToWorldMatrix();
+        Vector3 centre = model.MultiplyPoint3x4(mesh.bounds.center);
+        float depth = view.MultiplyPoint3x4(centre).z;
+        ++stats_.objects;
+        for (int s = 0; s < static_cast<int>(g->subMeshes.size()); ++s) {
+            const Material* m = mats[static_cast<size_t>(std::min<int>(s, static_cast<int>(mats.size()) - 1))].get();
+            if (!m) continue;
+            out.push_back({g, s, m, model, depth, !IsUnlitShader(*m), IsTransparent(*m), m->renderQueue});
+        }
+    };
+    world->ForEachObject([&](GameObject* go) {
+        if (!go->activeInHierarchy() || !((mask >> go->layer()) & 1)) return;
+        // One renderer per object is the rule; GetComponent avoids a list per object on this hot path.
+        if (auto* r = go->GetComponent<MeshRenderer>(); r && r->enabled()) {
+            MeshFilter* f = go->GetComponent<MeshFilter>();
+            if (f && f->sharedMesh) add(*r, Upload(f->sharedMesh), *f->sharedMesh);
+        }
+        if (auto* r = go->GetComponent<SkinnedMeshRenderer>(); r && r->enabled() && r->sharedMesh) {
+            if (const Mesh* posed = r->posedMesh()) {
+                GpuMesh& g = dynamicMeshes_[r];
+                FillMesh(g, *posed);
+                g.lastUsed = frame_;
+                add(*r, &g, *posed);
+            }
+        }
+    });
+}
+
+void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos) {
+    // Opaque first, grouped by queue, program and material so state changes only between batches; then the
+    // transparent ones from far to near.
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.transparent) return a.depth > b.depth;
+        if (a.lit != b.lit) return a.lit;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.subMesh < b.subMesh;
+    });
+    if (items.empty()) return;
+    instanceData_.clear();
+    instanceData_.reserve(items.size() * kFloatsPerInstance);
+    for (const DrawItem& it : items) AppendInstance(instanceData_, it.model);
+    glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+
+    const GlProgram* current = nullptr;
+    const Material* currentMat = nullptr;
+    bool blending = false;
+    for (size_t i = 0; i < items.size();) {
+        const DrawItem& it = items[i];
+        // A run of the same mesh, sub-mesh and material is one instanced draw.
+        size_t end = i + 1;
+        while (end < items.size() && items[end].mesh == it.mesh && items[end].subMesh == it.subMesh &&
+               items[end].material == it.material && items[end].transparent == it.transparent)
+            ++end;
+        const GlProgram* p = it.lit ? &lit_ : &unlit_;
+        if (p != current) {
+            current = p;
+            currentMat = nullptr;
+            glUseProgram(p->id());
+            Uniform(p->viewProj, viewProj);
+            Uniform(p->lightDir, lightDirection.Normalized());
+            Uniform(p->lightColor, Vector3{lightColor.r, lightColor.g, lightColor.b});
+            Uniform(p->ambient, Vector3{ambientColor.r, ambientColor.g, ambientColor.b});
+            Uniform(p->cameraPos, cameraPos);
+            if (p->tex >= 0) glUniform1i(p->tex, 0);
+        }
+        if (it.transparent != blending) {
+            blending = it.transparent;
+            if (blending) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+        }
+        if (it.material != currentMat) {
+            currentMat = it.material;
+            ++stats_.materialSwitches;
+            const Material& m = *it.material;
+            Uniform(p->color, m.HasProperty(Material::MainColor) ? m.color() : Color::White());
+            Uniform(p->rimColor, m.HasProperty(Material::RimColor) ? m.GetColor(Material::RimColor) : Color::Clear());
+            Vector2 s = m.mainTextureScale(), o = m.mainTextureOffset();
+            if (p->texST >= 0) glUniform4f(p->texST, s.x, s.y, o.x, o.y);
+            auto tex = m.mainTexture();
+            bool alphaOnly = BindTexture(tex ? std::shared_ptr<const Texture2D>(tex) : std::shared_ptr<const Texture2D>(white_));
+            if (p->alphaFromRed >= 0) glUniform1i(p->alphaFromRed, alphaOnly ? 1 : 0);
+        }
+        glBindVertexArray(it.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
+        SetInstancePointers(i);
+        auto [first, count] = it.mesh->subMeshes[static_cast<size_t>(it.subMesh)];
+        if (count > 0) {
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)),
+                                    static_cast<GLsizei>(end - i));
+            ++stats_.drawCalls;
+        }
+        i = end;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    const size_t n = mesh.vertices.size();
+    const bool hasN = mesh.normals.size() == n, hasUv = mesh.uv.size() == n, hasC = mesh.colors.size() == n;
+    std::vector<float> v(n * kFloatsPerVertex);
+    for (size_t i = 0; i < n; ++i) {
+        float* o = &v[i * kFloatsPerVertex];
+        Vector3 p = mesh.vertices[i];
+        Vector3 nn = hasN ? mesh.normals[i] : Vector3{0, 1, 0};
+        Vector2 uv = hasUv ? mesh.uv[i] : Vector2{0, 0};
+        Color c = hasC ? mesh.colors[i] : Color::White();
+        o[0] = p.x; o[1] = p.y; o[2] = p.z;
+        o[3] = nn.x; o[4] = nn.y; o[5] = nn.z;
+        o[6] = uv.x; o[7] = uv.y;
+        o[8] = c.r; o[9] = c.g; o[10] = c.b; o[11] = c.a;
+    }
+    std::vector<uint32_t> idx;
+    g.subMeshes.clear();
+    for (const auto& sub : mesh.subMeshes) {
+        int first = static_cast<int>(idx.size());
+        for (size_t i = 0; i + 2 < sub.size(); i += 3) {
+            int32_t a = sub[i], b = sub[i + 1], c = sub[i + 2];
+            // Bad indices would read outside the buffer on the GPU; such triangles are skipped.
+            if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
+                static_cast<size_t>(c) >= n)
+                continue;
+            idx.push_back(static_cast<uint32_t>(a));
+            idx.push_back(static_cast<uint32_t>(b));
+            idx.push_back(static_cast<uint32_t>(c));
+        }
+        g.subMeshes.emplace_back(first, static_cast<int>(idx.size()) - first);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_DYNAMIC_DRAW);
+    SetAttribPointers();
+    glBindVertexArray(0);
+    g.vertexCount = n;
+    g.indexCount = 0;
+    for (const auto& sub : mesh.subMeshes) g.indexCount += sub.size();
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
+    GpuMesh& g = meshes_[mesh.get()];
+    size_t indexCount = 0;
+    for (const auto& sub : mesh->subMeshes) indexCount += sub.size();
+    // A different mesh at a freed address, or a mesh rebuilt to another size, is uploaded again.
+    if (!g.vao || g.owner.expired() || g.owner.lock() != mesh || g.vertexCount != mesh->vertices.size() ||
+        g.indexCount != indexCount) {
+        FillMesh(g, *mesh);
+        g.owner = mesh;
+    }
+    g.lastUsed = frame_;
+    return &g;
+}
+
+bool GlRenderer::BindTexture(const std::shared_ptr<const Texture2D>& texture) {
+    GpuTexture& t = textures_[texture.get()];
+    bool fresh = t.id == 0 || t.owner.expired() || t.owner.lock() != texture;
+    if (fresh) t.owner = texture;
+    t.lastUsed = frame_;
+    if (!t.id) glGenTextures(1, &t.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    const Texture2D& tex = *texture;
+    if (fresh || tex.uploadPending()) {
+        ++stats_.textureUploads;
+        const int w = tex.width(), h = tex.height();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        t.alphaOnly = false;
+        switch (tex.format()) {
+            case TextureFormat::RGBA32:
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.GetRawTextureData().data());
+                break;
+            case TextureFormat::RGB24:
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, tex.GetRawTextureData().data());
+                break;
+            case TextureFormat::Alpha8:
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, tex.GetRawTextureData().data());
+                t.alphaOnly = true;
+                break;
+            case TextureFormat::ARGB32:
+            case TextureFormat::BGRA32: {
+                auto px = tex.GetPixels32();
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+                break;
+            }
+            default: {
+                // Block-compressed data has no portable GL path here; it shows white rather than garbage.
+                if (fresh) Log::Warning("texture \"" + tex.name + "\": " + TextureFormatName(tex.format()) +
+                                        " is not drawn by this renderer; showing white");
+                const uint8_t whitePx[4] = {255, 255, 255, 255};
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePx);
+                break;
+            }
+        }
+        const bool mips = tex.hasMipMaps();
+        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        GLint wrap = tex.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        GLint mag = tex.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+        GLint min = mag;
+        if (mips) min = tex.filterMode == FilterMode::Point ? GL_NEAREST_MIPMAP_NEAREST
+                        : tex.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
+                                                                  : GL_LINEAR_MIPMAP_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        const_cast<Texture2D&>(tex).MarkUploaded();
+    }
+    return t.alphaOnly;
+}
+
+void GlRenderer::Collect() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.owner.expired() || frame_ - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = dynamicMeshes_.begin(); it != dynamicMeshes_.end();) {
+        if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = dynamicMeshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- dynamic geometry: particles, text meshes, UI ----
+
+void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj) {
+    if (verts.empty()) return;
+    std::vector<float> v(verts.size() * kFloatsPerVertex);
+    for (size_t i = 0; i < verts.size(); ++i) {
+        const UiVertex& s = verts[i];
+        float* o = &v[i * kFloatsPerVertex];
+        o[0] = s.x; o[1] = s.y; o[2] = s.z;
+        o[3] = 0; o[4] = 0; o[5] = -1;
+        o[6] = s.u; o[7] = s.v;
+        o[8] = s.r; o[9] = s.g; o[10] = s.b; o[11] = s.a;
+    }
+    glUseProgram(unlit_.id());
+    Uniform(unlit_.viewProj, viewProj);
+    Uniform(unlit_.color, Color::White());
+    if (unlit_.texST >= 0) glUniform4f(unlit_.texST, 1, 1, 0, 0);
+    if (unlit_.tex >= 0) glUniform1i(unlit_.tex, 0);
+    bool alphaOnly = BindTexture(texture);
+    if (unlit_.alphaFromRed >= 0) glUniform1i(unlit_.alphaFromRed, alphaOnly ? 1 : 0);
+    glBindVertexArray(dynVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    SetAttribPointers();
+    SetIdentityInstance();
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+}
+
+bool GlRenderer::BindTexture(const Texture2D* texture) {
+    // Dynamic batches only use textures this renderer holds (white, the dot, the font atlas) or sprite textures,
+    // which their owners keep alive for the frame.
+    auto find = [&](const std::shared_ptr<Texture2D>& p) { return p.get() == texture; };
+    if (!texture || find(white_)) return BindTexture(std::shared_ptr<const Texture2D>(white_));
+    if (find(particleDot_)) return BindTexture(std::shared_ptr<const Texture2D>(particleDot_));
+    if (find(font_.atlas())) return BindTexture(std::shared_ptr<const Texture2D>(font_.atlas()));
+    auto it = textures_.find(texture);
+    if (it != textures_.end())
+        if (auto p = it->second.owner.lock()) return BindTexture(p);
+    return BindTexture(std::shared_ptr<const Texture2D>(white_));
+}
+
+void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
+    if (!Engine::Current()) return;
+    World& world = Engine::Current()->world();
+    Transform* ct = camera.transform();
+    Vector3 right = ct->right(), up = ct->up(), fwd = ct->forward(), cp = ct->position();
+    struct P {
+        const Particle* p;
+        float d;
+    };
+    std::vector<P> all;
+    for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->enabled() || !((camera.cullingMask >> ps->gameObject()->layer()) & 1)) continue;
+        for (const Particle& p : ps->particles()) all.push_back({&p, Vector3::Dot(p.position - cp, fwd)});
+    }
+    if (all.empty()) return;
+    std::sort(all.begin(), all.end(), [](const P& a, const P& b) { return a.d > b.d; });
+    std::vector<UiVertex> v;
+    v.reserve(all.size() * 6);
+    for (const P& e : all) {
+        const Particle& p = *e.p;
+        Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+        Vector3 c[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+        float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k : {0, 2, 1, 0, 3, 2}) {
+            v.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], p.color.r, p.color.g, p.color.b, p.color.a});
+        }
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    FlushDynamic(v, particleDot_.get(), viewProj);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
+    if (!font_.loaded()) return;
+    if (!Engine::Current()) return;
+    World& world = Engine::Current()->world();
+    std::vector<UiVertex> v;
+    for (TextMesh* tm : world.FindObjectsOfType<TextMesh>()) {
+        if (!tm->enabled() || tm->text.empty() || !((camera.cullingMask >> tm->gameObject()->layer()) & 1)) continue;
+        float size = tm->fontSize > 0 ? static_cast<float>(tm->fontSize) : UiFont::kBakeSize;
+        float k = kTextMeshUnitsPerPixel * tm->characterSize;
+        float w = 0;
+        int lines = 1;
+        for (char ch : tm->text) lines += ch == '\n';
+        size_t start = 0;
+        while (start <= tm->text.size()) {
+            size_t end = std::min(tm->text.find('\n', start), tm->text.size());
+            w = std::max(w, font_.MeasureLine(std::string_view(tm->text).substr(start, end - start), size));
+            start = end + 1;
+        }
+        // Centred on the object, readable from in front of it (looking along its forward axis).
+        float blockH = font_.LineHeight(size) * static_cast<float>(lines);
+        auto quads = font_.Layout(tm->text, size, {-w * 0.5f, blockH * 0.5f - font_.Ascent(size)}, w, 0.5f);
+        const Matrix4x4& m = tm->transform()->localToWorldMatrix();
+        Color col = tm->color;
+        for (const auto& q : quads) {
+            Vector3 c[4] = {{q.screen.xMin() * k, q.screen.yMin() * k, 0}, {q.screen.xMax() * k, q.screen.yMin() * k, 0},
+                            {q.screen.xMax() * k, q.screen.yMax() * k, 0}, {q.screen.xMin() * k, q.screen.yMax() * k, 0}};
+            float uv[4][2] = {{q.uv.xMin(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMax()},
+                              {q.uv.xMin(), q.uv.yMax()}};
+            for (int i : {0, 3, 2, 0, 2, 1}) {
+                Vector3 p = m.MultiplyPoint3x4(c[i]);
+                v.push_back({p.x, p.y, p.z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
+            }
+        }
+    }
+    if (v.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    FlushDynamic(v, font_.atlas().get(), viewProj);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawUi() {
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    uiProj_ = Ortho(static_cast<float>(width_), static_cast<float>(height_));
+    std::vector<Canvas*> roots;
+    if (Engine* e = Engine::Current()) {
+        for (Canvas* c : e->world().FindObjectsOfType<Canvas>())
+            if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : roots) {
+        c->SyncToScreen();
+        DrawUiTree(c->transform());
+    }
+    FlushUi(uiTexture_);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::FlushUi(const Texture2D* texture) {
+    FlushDynamic(ui_, texture, uiProj_);
+    ui_.clear();
+}
+
+void GlRenderer::UiQuad(Rect s, Rect uv, Color c) {
+    UiVertex v[4] = {{s.xMin(), s.yMin(), 0, uv.xMin(), uv.yMin(), c.r, c.g, c.b, c.a},
+                     {s.xMax(), s.yMin(), 0, uv.xMax(), uv.yMin(), c.r, c.g, c.b, c.a},
+                     {s.xMax(), s.yMax(), 0, uv.xMax(), uv.yMax(), c.r, c.g, c.b, c.a},
+                     {s.xMin(), s.yMax(), 0, uv.xMin(), uv.yMax(), c.r, c.g, c.b, c.a}};
+    for (int i : {0, 1, 2, 0, 2, 3}) ui_.push_back(v[i]);
+}
+
+void GlRenderer::UiText(const std::string& text, float size, Rect box, int alignment, Color color) {
+    if (!font_.loaded() || text.empty()) return;
+    if (uiTexture_ != font_.atlas().get()) {
+        FlushUi(uiTexture_);
+        uiTexture_ = font_.atlas().get();
+    }
+    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    float blockH = font_.LineHeight(size) * static_cast<float>(lines);
+    int row = alignment / 3;  // 0 upper, 1 middle, 2 lower
+    float top = row == 0 ? box.yMax() : row == 1 ? box.center().y + blockH * 0.5f : box.yMin() + blockH;
+    for (const auto& q : font_.Layout(text, size, {box.xMin(), top - font_.Ascent(size)}, box.width, AlignX(alignment)))
+        UiQuad(q.screen, q.uv, color);
+}
+
+void GlRenderer::DrawUiTree(Transform* t) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return;
+    for (Graphic* g : go->GetComponents<Graphic>()) {
+        if (!g->enabled()) continue;
+        RectTransform* rt = g->rectTransform();
+        if (!rt) continue;
+        Rect r = rt->ScreenRect();
+        Color color = g->color;
+        if (auto* ui = UiEventSystem::Current()) {
+            Button* b = ui->pressedButton();
+            if (b && b->gameObject() == go && b->interactable)
+                color = Color(color.r * kPressedShade, color.g * kPressedShade, color.b * kPressedShade, color.a);
+        }
+        if (auto* img = dynamic_cast<Image*>(g)) {
+            const Texture2D* tex = img->sprite && img->sprite->texture ? img->sprite->texture.get() : white_.get();
+            if (tex != uiTexture_) {
+                FlushUi(uiTexture_);
+                uiTexture_ = tex;
+                if (img->sprite && img->sprite->texture) {
+                    // Registers the sprite's texture so the batch can bind it by pointer.
+                    BindTexture(std::shared_ptr<const Texture2D>(img->sprite->texture));
+                }
+            }
+            Rect uv = img->sprite && img->sprite->texture ? img->sprite->uvRect() : Rect(0, 0, 1, 1);
+            float f = img->fillAmount();
+            if (img->type == ImageType::Simple || f >= 1.0f) {
+                UiQuad(r, uv, color);
+            } else if (img->fillMethod == FillMethod::Radial360) {
+                // A fan of thin slices, each kept when its middle lies in the filled sweep.
+                constexpr int kSlices = 96;
+                Vector2 c = r.center();
+                auto edge = [&](float a) {
+                    Vector2 d{std::sin(a), std::cos(a)};
+                    float s = 1.0f / std::max(std::abs(d.x), std::abs(d.y));
+                    return Vector2{d.x * s * 0.5f, d.y * s * 0.5f};  // normalised offset from the centre
+                };
+                for (int i = 0; i < kSlices; ++i) {
+                    float a0 = 6.2831853f * static_cast<float>(i) / kSlices, a1 = 6.2831853f * static_cast<float>(i + 1) / kSlices;
+                    Vector2 mid = edge((a0 + a1) * 0.5f) * 0.5f;
+                    if (!img->IsFilledAt({0.5f + mid.x, 0.5f + mid.y})) continue;
+                    Vector2 e0 = edge(a0), e1 = edge(a1);
+                    auto vert = [&](Vector2 n) {
+                        return UiVertex{c.x + n.x * r.width, c.y + n.y * r.height, 0, uv.x + (0.5f + n.x) * uv.width,
+                                        uv.y + (0.5f + n.y) * uv.height, color.r, color.g, color.b, color.a};
+                    };
+                    ui_.push_back(vert({0, 0}));
+                    ui_.push_back(vert(e0));
+                    ui_.push_back(vert(e1));
+                }
+            } else {
+                bool horizontal = img->fillMethod == FillMethod::Horizontal;
+                Rect s = r, u = uv;
+                if (horizontal) {
+                    s.width *= f;
+                    u.width *= f;
+                    if (img->fillOrigin == 1) {
+                        s.x = r.xMax() - s.width;
+                        u.x = uv.xMax() - u.width;
+                    }
+                } else {
+                    s.height *= f;
+                    u.height *= f;
+                    if (img->fillOrigin == 1) {
+                        s.y = r.yMax() - s.height;
+                        u.y = uv.yMax() - u.height;
+                    }
+                }
+                if (f > 0) UiQuad(s, u, color);
+            }
+        } else if (auto* text = dynamic_cast<Text*>(g)) {
+            Canvas* canvas = rt->canvas();
+            float scale = canvas ? canvas->scaleFactor() : 1.0f;
+            UiText(text->text, static_cast<float>(text->fontSize) * scale, r, static_cast<int>(text->alignment), color);
+        }
+    }
+    for (Transform* child : t->children()) DrawUiTree(child);
+}
+
+std::vector<uint8_t> GlRenderer::ReadPixels() const {
+    std::vector<uint8_t> px(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+bool GlRenderer::WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        Log::Error("screenshot: no pixels to write");
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // GL rows start at the bottom; PNG rows at the top.
+    stbi_flip_vertically_on_write(1);
+    int ok = stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4);
+    if (!ok) Log::Error("screenshot: cannot write " + file.string());
+    return ok != 0;
+}
+
+}  // namespace lip

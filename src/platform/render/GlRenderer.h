@@ -1,0 +1,134 @@
+#pragma once
+// Draws the world with OpenGL 3.3 in the render phase: every enabled camera by depth, opaque meshes batched by
+// material, then transparent ones and particles back to front, text meshes, then the UI canvases on top.
+//
+// World and view space are left-handed with Y up, and Camera's projection already lands in GL's clip cube, so the
+// only conversion is the winding: our front faces are clockwise on screen (SetupState sets glFrontFace).
+// Needs a current GL context from Init to destruction.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/assets/UiFont.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/render/GlProgram.h"
+
+namespace lip {
+
+class Camera;
+class Material;
+class Mesh;
+class Texture2D;
+class Canvas;
+class Transform;
+
+class GlRenderer : public EngineSystem {
+public:
+    struct Stats {
+        int objects = 0;      // renderers drawn, over all cameras
+        int drawCalls = 0;
+        int materialSwitches = 0;
+        int textureUploads = 0;
+    };
+
+    GlRenderer();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Builds the shaders and loads the UI font. False with a logged reason when the shaders do not build; a missing
+    // font only leaves text undrawn.
+    bool Init(const std::filesystem::path& fontFile);
+    void SetViewport(int width, int height);
+
+    void OnRender() override;
+    // Everything in OnRender except the GL calls' GPU work is CPU time; benchmarks call this directly.
+    void RenderFrame();
+
+    // The current back buffer, RGBA rows from the bottom.
+    std::vector<uint8_t> ReadPixels() const;
+    int viewportWidth() const { return width_; }
+    int viewportHeight() const { return height_; }
+    // PNG of bottom-up RGBA rows (as ReadPixels gives them). False when the file cannot be written.
+    static bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
+
+    const Stats& stats() const { return stats_; }
+    const UiFont& font() const { return font_; }
+
+    // The scene's one directional light, in world space.
+    Vector3 lightDirection{0.35f, -1.0f, 0.55f};
+    Color lightColor{0.85f, 0.85f, 0.85f, 1.0f};
+    Color ambientColor{0.35f, 0.35f, 0.38f, 1.0f};
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> owner;
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        std::vector<std::pair<int, int>> subMeshes;  // first index, count
+        size_t vertexCount = 0, indexCount = 0;
+        int64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<const Texture2D> owner;
+        unsigned id = 0;
+        bool alphaOnly = false;
+        int64_t lastUsed = 0;
+    };
+    struct DrawItem {
+        GpuMesh* mesh;
+        int subMesh;
+        const Material* material;
+        Matrix4x4 model;
+        float depth;
+        bool lit;
+        bool transparent;
+        int queue;
+    };
+    struct UiVertex {
+        float x, y, z, u, v;
+        float r, g, b, a;
+    };
+
+    void SetupState();
+    void DrawCamera(Camera& camera, bool first);
+    void CollectRenderers(Camera& camera, const Matrix4x4& view, std::vector<DrawItem>& out);
+    void DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos);
+    void DrawParticles(Camera& camera, const Matrix4x4& viewProj);
+    void DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj);
+    void DrawUi();
+    void DrawUiTree(Transform* t);
+    void UiQuad(Rect screen, Rect uv, Color color);
+    void UiText(const std::string& text, float size, Rect box, int alignment, Color color);
+    void FlushUi(const Texture2D* texture);
+    void FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj);
+
+    GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
+    void FillMesh(GpuMesh& g, const Mesh& mesh);
+    // Binds the texture to unit 0, uploading it first when it is new or applied since; null binds white.
+    bool BindTexture(const std::shared_ptr<const Texture2D>& texture);
+    bool BindTexture(const Texture2D* texture);
+    void Collect();
+
+    GlProgram lit_, unlit_;
+    UiFont font_;
+    std::shared_ptr<Texture2D> white_, particleDot_;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const void*, GpuMesh> dynamicMeshes_;  // posed skinned meshes, by renderer
+    std::unordered_map<const Texture2D*, GpuTexture> textures_;
+    unsigned dynVao_ = 0, dynVbo_ = 0, instVbo_ = 0;
+    std::vector<float> instanceData_;
+    std::vector<DrawItem> items_;
+    std::vector<UiVertex> ui_;
+    const Texture2D* uiTexture_ = nullptr;
+    Matrix4x4 uiProj_;
+    int width_ = 1, height_ = 1;
+    int64_t frame_ = 0;
+    bool ready_ = false;
+    Stats stats_;
+};
+
+}  // namespace lip

@@ -1,0 +1,99 @@
+#pragma once
+// Scenes and templates as data. A scene file is JSON: {"name": ..., "objects": [ ... ]}; see docs/scene-format.md.
+// Loading happens in two passes: first every object and component is created (inert), then fields are read, so
+// references by id can point anywhere in the file. Only then do the objects wake up.
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/FieldCodec.h"
+
+namespace lip {
+
+class World;
+class Scene;
+class GameObject;
+class Transform;
+class Component;
+class Object;
+
+struct ParsedScene {
+    std::filesystem::path file;
+    std::string name;
+    Json doc;
+};
+
+class SceneLibrary {
+public:
+    SceneLibrary(World& world, std::filesystem::path assetDir);
+    ~SceneLibrary();
+
+    // The scene list (assets/scenes/scenes.json) gives build indices; any scene file can still be loaded by name.
+    const std::vector<std::string>& sceneList() const { return sceneList_; }
+    std::optional<std::string> NameAt(int buildIndex) const;
+    int BuildIndexOf(const std::string& name) const;
+    std::optional<std::filesystem::path> PathOf(const std::string& name) const;
+
+    // Reads and checks the top-level shape; logs and returns nothing when the file is unusable.
+    std::optional<ParsedScene> Parse(const std::filesystem::path& file);
+    // Replaces the active scene with the parsed one. Field errors are logged and leave defaults in place.
+    bool Build(const ParsedScene& scene);
+
+    // A template's inert root, loaded from assets/templates/<name>.json on first use; null when missing or broken.
+    GameObject* Template(const std::string& name);
+
+    // Validates one file without waking anything; returns every error found.
+    std::vector<std::string> Check(const std::filesystem::path& file, bool isTemplate);
+    std::vector<std::string> CheckText(std::string_view text, const std::string& label, bool isTemplate);
+    std::vector<std::string> CheckDocument(const Json& doc, const std::string& label, bool isTemplate);
+    // Every scene and template under the asset folder.
+    std::vector<std::string> CheckAll();
+
+private:
+    struct Namespace {
+        std::string file;
+        std::map<uint64_t, Object*> ids;
+    };
+    struct PendingFields {
+        Component* component;
+        const Json* entry;
+        Namespace* ns;
+    };
+    struct BuildState {
+        std::deque<Namespace> namespaces;
+        std::vector<PendingFields> pending;
+        std::vector<std::string> errors;
+        std::deque<Json> docs;  // template documents kept alive for pending entries
+        int depth = 0;
+    };
+
+    GameObject* BuildObject(const Json& o, Transform* parent, Scene* scene, Namespace& ns, BuildState& st,
+                            const std::string& where);
+    GameObject* BuildTemplateInstance(const Json& o, Transform* parent, Scene* scene, Namespace& ns,
+                                      BuildState& st, const std::string& where);
+    void ReadObjectMembers(const Json& o, GameObject* go, Namespace& ns, LoadContext& ctx);
+    void ApplyFields(BuildState& st);
+    std::vector<GameObject*> BuildAll(const Json& objects, Scene* scene, const std::string& file, BuildState& st);
+    static bool CheckShape(const Json& doc, const std::filesystem::path& file, std::vector<std::string>& errors);
+    std::optional<Json> ReadJson(const std::filesystem::path& file, std::vector<std::string>& errors);
+    std::optional<std::filesystem::path> TemplatePath(const std::string& name) const;
+    void LoadSceneList();
+
+    World& world_;
+    std::filesystem::path assetDir_;
+    std::vector<std::string> sceneList_;
+    std::map<std::string, uint64_t> templateRoots_;  // name -> instance id of the cached root
+};
+
+// Templates loadable by name, for game code ("InAppReview").
+class Resources {
+public:
+    static GameObject* Load(const std::string& name);
+};
+
+}  // namespace lip

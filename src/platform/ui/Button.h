@@ -1,0 +1,56 @@
+#pragma once
+// A clickable widget. A click (press and release over the same button, topmost at both moments) calls the
+// methods bound in the scene ("onClick": object and method name), then the listeners added in code, in the order
+// they were added. A listener removed before or during a click is not called. A button that is not
+// interactable, disabled or on an inactive object takes no presses. Hit testing is UiEventSystem's.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/GameObject.h"
+
+namespace lip {
+
+struct ButtonCall {
+    Ref<GameObject> target;
+    std::string method;  // registered in a component description of the target
+    int argument = 0;    // passed to methods that take an int
+    static void Describe(RecordFields<ButtonCall>& f) {
+        f.Field("target", &ButtonCall::target).Field("method", &ButtonCall::method).Field("argument", &ButtonCall::argument);
+    }
+};
+
+class Button : public Component {
+    LIP_COMPONENT(Button, Component)
+public:
+    bool interactable = true;
+    std::vector<ButtonCall> onClick;
+
+    // Returns an id for RemoveListener.
+    int AddListener(std::function<void()> fn);
+    void RemoveListener(int id);
+    // Code listeners only; the scene's bound calls stay.
+    void RemoveAllListeners();
+    size_t listenerCount() const { return listeners_.size(); }
+
+    // Runs the click now, as if pressed and released (tests, keyboard shortcuts). Ignored when not interactable.
+    void Click();
+
+    void OnEnable() override;
+
+    static void Describe(Fields<Button>& f) {
+        f.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+    }
+
+private:
+    struct Listener {
+        int id;
+        std::function<void()> fn;
+    };
+    std::vector<Listener> listeners_;
+    int nextId_ = 1;
+};
+
+}  // namespace lip

@@ -1,0 +1,106 @@
+#include "platform/ui/UiEventSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace lip {
+
+UiEventSystem::~UiEventSystem() {
+    if (engine_ && Engine::Current() == engine_) engine_->RemoveSystem(this);
+}
+
+UiEventSystem* UiEventSystem::Current() {
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    static UiEventSystem system;
+    system.Attach(engine);
+    return &system;
+}
+
+void UiEventSystem::Attach(Engine* engine) {
+    const int64_t frame = engine->clock().frameCount();
+    if (engine != engine_ || frame < engineFrame_) {
+        pressed_ = {};
+        canvases_.clear();
+        engine_ = engine;
+    }
+    engineFrame_ = frame;
+    engine->AddSystem(this);
+}
+
+namespace {
+// Depth first in sibling order: the order widgets are drawn in, so the last hit is the topmost.
+void Walk(GameObject* go, Vector2 point, Graphic*& top) {
+    if (!go->activeInHierarchy()) return;
+    for (Graphic* g : go->GetComponents<Graphic>())
+        if (g->raycastTarget && g->isActiveAndEnabled())
+            if (auto* rt = go->GetComponent<RectTransform>(); rt && rt->ContainsScreenPoint(point)) top = g;
+    for (Transform* child : go->transform()->children()) Walk(child->gameObject(), point, top);
+}
+}  // namespace
+
+Graphic* UiEventSystem::Raycast(Vector2 point) const {
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    std::vector<Canvas*> roots;
+    for (Canvas* c : engine->world().FindObjectsOfType<Canvas>()) {
+        Transform* p = c->transform()->parent();
+        if (!p || !p->gameObject()->GetComponentInParent<Canvas>()) roots.push_back(c);  // nested ones are walked
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    Graphic* top = nullptr;
+    for (Canvas* c : roots) Walk(c->gameObject(), point, top);
+    return top;
+}
+
+Button* UiEventSystem::ButtonAt(Vector2 point) const {
+    Graphic* g = Raycast(point);
+    if (!g) return nullptr;
+    // The nearest button at or above the hit widget; a widget in the way blocks the buttons below it.
+    for (Transform* t = g->transform(); t; t = t->parent())
+        for (Button* b : t->gameObject()->GetComponents<Button>())
+            if (b->isActiveAndEnabled()) return b->interactable ? b : nullptr;
+    return nullptr;
+}
+
+bool UiEventSystem::IsPointerOverUi() const { return Raycast(Input::state().pointerPosition()) != nullptr; }
+
+Button* UiEventSystem::pressedButton() const { return static_cast<Button*>(ObjectRegistry::Resolve(pressed_)); }
+
+void UiEventSystem::AddCanvas(Canvas* c) {
+    const Handle h = c->GetHandle();
+    if (std::find(canvases_.begin(), canvases_.end(), h) == canvases_.end()) canvases_.push_back(h);
+}
+
+void UiEventSystem::RemoveCanvas(Canvas* c) { std::erase(canvases_, c->GetHandle()); }
+
+void UiEventSystem::OnInput() {
+    // The screen may have been resized or turned since the last frame.
+    for (const Handle& h : std::vector(canvases_))
+        if (auto* c = static_cast<Canvas*>(ObjectRegistry::Resolve(h))) c->SyncToScreen();
+    InputState& in = Input::state();
+    if (in.pointerBlocked()) {
+        pressed_ = {};
+        return;
+    }
+    if (in.pointerWentDown()) {
+        Button* b = ButtonAt(in.pointerPosition());
+        pressed_ = b ? b->GetHandle() : Handle{};
+    }
+    bool captured = !pressed_.IsNull();
+    if (in.pointerWentUp()) {
+        Button* pressed = pressedButton();
+        pressed_ = {};
+        if (pressed && ButtonAt(in.pointerPosition()) == pressed) pressed->Click();
+    }
+    // The press, its drag and its release belong to the button, not to the game's own pointer handling.
+    in.SetPointerCaptured(captured);
+}
+
+}  // namespace lip
