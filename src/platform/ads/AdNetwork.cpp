@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/SimulatedAdNetwork.h"
+#include "platform/core/Engine.h"
 
 namespace lip {
 
@@ -35,8 +36,10 @@ std::string AdImpressionData::allData() const {
 
 AdNetwork& AdNetwork::Agent() {
     if (Installed()) return *Installed();
-    static SimulatedAdNetwork builtIn;
-    return builtIn;
+    if (Engine* e = Engine::Current())
+        if (auto* own = e->service<SimulatedAdNetwork>()) return *own;
+    static SimulatedAdNetwork detached;  // where no engine runs
+    return detached;
 }
 
 void AdNetwork::Use(AdNetwork* network) { Installed() = network; }

@@ -81,7 +81,7 @@ class AdNetwork {
 public:
     virtual ~AdNetwork() = default;
 
-    // The agent every caller uses: a simulated network unless one was installed with Use.
+    // The agent every caller uses: the one installed with Use, else the current engine's simulated network.
     static AdNetwork& Agent();
     // The network must outlive its use; null goes back to the built-in one.
     static void Use(AdNetwork* network);

@@ -39,9 +39,11 @@ void BlockPointer(bool blocked) {
 
 }  // namespace
 
-SimulatedAdNetwork::~SimulatedAdNetwork() {
-    if (engine_ && Engine::Current() == engine_) engine_->RemoveSystem(this);
-}
+SimulatedAdNetwork::SimulatedAdNetwork(Engine&) : owned_(true) {}
+
+namespace {
+const ProvideService<SimulatedAdNetwork> kAdsService{ServiceSlot::Ads};
+}  // namespace
 
 bool SimulatedAdNetwork::ParseSettings(std::string_view text, AdNetworkSettings& out, std::string* error) {
     auto fail = [&](std::string why) {
@@ -85,10 +87,8 @@ double SimulatedAdNetwork::Now() { return Time::unscaledTime(); }
 int64_t SimulatedAdNetwork::Frame() { return Time::frameCount(); }
 
 void SimulatedAdNetwork::Attach() {
-    if (Engine* e = Engine::Current()) {
-        e->AddSystem(this);
-        engine_ = e;
-    }
+    if (owned_ || engine()) return;
+    if (Engine* e = Engine::Current()) e->AddSystem(this);
 }
 
 void SimulatedAdNetwork::Later(double delay, std::function<void()> fire) {

@@ -6,9 +6,9 @@
 // banner is a strip at the top or bottom. A rewarded video pays only when watched to the end. Loads asked for
 // before the network has started wait for the start.
 //
-// It attaches itself to the current engine on first use and advances at the start of each frame. Its overlay is
-// drawn in the GUI phase; it shows on top of the components' GUI only when it joined the engine before the GUI
-// pass did, which the app runner sees to.
+// Every engine owns one as its built-in ad network (its ads service); it advances at the start of each frame and
+// draws its overlay in the GUI phase, before the window's GUI pass closes it, so the overlay covers the components'
+// GUI. One made by hand (tests) joins the current engine on first use.
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -36,8 +36,12 @@ class SimulatedAdNetwork final : public AdNetwork, public EngineSystem {
 public:
     enum class Showing { None, Interstitial, RewardedVideo };
 
+    static constexpr ServiceSlot kServiceSlot = ServiceSlot::Ads;
+
     SimulatedAdNetwork() = default;
-    ~SimulatedAdNetwork() override;
+    // The engine's own network, created with it.
+    explicit SimulatedAdNetwork(Engine& owner);
+    ~SimulatedAdNetwork() override = default;
     SimulatedAdNetwork(const SimulatedAdNetwork&) = delete;
     SimulatedAdNetwork& operator=(const SimulatedAdNetwork&) = delete;
 
@@ -124,7 +128,7 @@ private:
     AdBannerPosition bannerPosition_ = AdBannerPosition::Bottom;
     int bannerGeneration_ = 0;
     int impressions_ = 0;
-    Engine* engine_ = nullptr;
+    bool owned_ = false;  // an engine's service, never attached by hand
 };
 
 }  // namespace lip

@@ -102,15 +102,12 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     Engine engine;
     engine.UseSettingsStore(store.get());
     if (!options.settingsUrl.empty()) ServiceAddresses::SetSettingsBase(options.settingsUrl);
-    // The ad network joins the engine before the window's GUI pass so that its overlay draws while the pass is
-    // open, over everything the components drew. Headless or on autoplay nobody clicks: ads close when their
-    // countdown ends.
-    if (auto* ads = dynamic_cast<SimulatedAdNetwork*>(&AdNetwork::Agent())) {
+    // The engine's own ad network. Headless or on autoplay nobody clicks: ads close when their countdown ends.
+    if (auto* ads = engine.service<SimulatedAdNetwork>()) {
         AdNetworkSettings settings = ads->settings();
         if (!options.adSettings.empty()) SimulatedAdNetwork::ParseSettings(options.adSettings, settings, nullptr);
         settings.autoClose = options.headless || options.autoplay;  // nobody there to press Close
         ads->Configure(settings);
-        engine.AddSystem(ads);
     }
     // The window comes first so the screen size is right when the start scene lays out its UI.
     std::optional<WindowSession> window;

@@ -14,11 +14,8 @@
 namespace lip {
 
 WindowSession::~WindowSession() {
-    if (engine_) {
-        engine_->RemoveSystem(&renderer_);
-        if (gui_) engine_->RemoveSystem(gui_.get());
-    }
-    if (mixer_) AudioMixer::Use(nullptr);
+    // The renderer and the GUI pass leave the engine as they go.
+    if (mixer_ && &AudioMixer::Current() == mixer_.get()) AudioMixer::Use(nullptr);
     mixer_.reset();
     gui_.reset();
 }
@@ -42,7 +39,7 @@ bool WindowSession::Start(Engine& engine, const RunOptions& options) {
     engine_ = &engine;
     engine.AddSystem(&renderer_);
     gui_ = std::make_unique<GuiPass>();
-    if (gui_->Init(window_, fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf")) {
+    if (gui_->Init(window_.handle(), window_.glContext(), fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf")) {
         engine.AddSystem(gui_.get());
         window_.rawEventHook = [this](const SDL_Event& e) { gui_->ProcessEvent(e); };
         if (Inspector::Allowed())

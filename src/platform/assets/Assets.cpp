@@ -13,6 +13,7 @@
 #include "platform/assets/ProceduralMesh.h"
 #include "platform/assets/Sprite.h"
 #include "platform/assets/Texture2D.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #ifndef LIPSTICK_ASSET_DIR
@@ -32,9 +33,20 @@ struct Cache {
     std::map<std::string, std::shared_ptr<Texture2D>> textures;
     std::map<std::string, std::shared_ptr<Sprite>> sprites;
 };
+// The engine's asset service: each engine starts with an empty cache rooted at its asset folder, and its assets go
+// with it.
+class AssetService final : public EngineSystem {
+public:
+    explicit AssetService(Engine& engine) { cache.root = engine.assetDir(); }
+    Cache cache;
+};
+const ProvideService<AssetService> kAssetService{ServiceSlot::Assets};
+
 Cache& TheCache() {
-    static Cache c;
-    return c;
+    if (Engine* e = Engine::Current())
+        if (auto* s = static_cast<AssetService*>(e->serviceObject(ServiceSlot::Assets))) return s->cache;
+    static Cache detached;  // loads made where no engine runs (tools, a few tests)
+    return detached;
 }
 
 // Asset names are names, not paths.

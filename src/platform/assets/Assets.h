@@ -19,9 +19,11 @@ class Sprite;
 
 class Assets {
 public:
+    // The cache is the current engine's (each engine starts empty, rooted at its asset folder), or a detached one
+    // where no engine runs.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
-    // Drops every cached asset (the engine does this when it goes away).
+    // Drops every cached asset.
     static void Clear();
 
     static std::shared_ptr<Material> LoadMaterial(const std::string& name);

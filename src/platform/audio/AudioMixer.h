@@ -18,7 +18,7 @@ public:
     // False once a voice has ended, was stopped, or was never started.
     virtual bool IsPlaying(uint64_t voice) const = 0;
 
-    // The installed mixer; a SilentMixer until one is set. Pass null to go back to it.
+    // The current engine's mixer: its own SilentMixer until one is installed. Pass null to go back to it.
     static AudioMixer& Current();
     static void Use(AudioMixer* mixer);
 };

@@ -6,8 +6,8 @@
 
 namespace lip {
 
-double SilentMixer::Now() { return Engine::Current() ? Engine::Current()->clock().unscaledTime() : 0.0; }
-int64_t SilentMixer::Frame() { return Engine::Current() ? Engine::Current()->clock().frameCount() : 0; }
+double SilentMixer::Now() { return Time::unscaledTime(); }
+int64_t SilentMixer::Frame() { return Time::frameCount(); }
 
 uint64_t SilentMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
     const uint64_t id = nextVoice_++;

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
-#include "platform/input/Input.h"
-#include "platform/scene/SceneLibrary.h"
 
 #ifndef LIPSTICK_ASSET_DIR
 #define LIPSTICK_ASSET_DIR "assets"
@@ -24,28 +21,60 @@ double RealNow() {
 }
 }  // namespace
 
+// ---- services ----
+
+EngineSystem::~EngineSystem() {
+    if (engine_) engine_->RemoveSystem(this);
+}
+
+namespace {
+ServiceFactory& FactorySlot(ServiceSlot slot) {
+    static ServiceFactory factories[kServiceSlotCount] = {};
+    return factories[static_cast<size_t>(slot)];
+}
+}  // namespace
+
+void ServiceCatalogue::Provide(ServiceSlot slot, ServiceFactory factory) { FactorySlot(slot) = factory; }
+ServiceFactory ServiceCatalogue::FactoryFor(ServiceSlot slot) { return FactorySlot(slot); }
+
+const char* ToString(ServiceSlot slot) {
+    static constexpr const char* names[] = {"Input",   "Assets", "Scenes",  "Audio",  "Network",
+                                            "Ads",     "UiEvents", "Physics", "Tweens", "Animators"};
+    static_assert(std::size(names) == kServiceSlotCount);
+    return slot < ServiceSlot::Count ? names[static_cast<size_t>(slot)] : "?";
+}
+
+// ---- engine ----
+
 Engine::Engine(EngineOptions options)
     : assetDir_(options.assetDir.empty() ? std::filesystem::path(LIPSTICK_ASSET_DIR) : options.assetDir),
       routines_(clock_),
-      invokes_(clock_),
-      input_(std::make_unique<InputState>()) {
+      invokes_(clock_) {
     if (current_) Log::Warning("a second engine was created; static facades now talk to the newest one");
     current_ = this;
     Time::clock_ = &clock_;
     clock_.SetFixedStep(options.fixedStep, options.fixedDelta);
-    Assets::SetRoot(assetDir_);
     world_ = std::make_unique<World>(routines_, invokes_);
-    scenes_ = std::make_unique<SceneLibrary>(*world_, assetDir_);
-    Input::Use(input_.get());
+    for (size_t i = 0; i < kServiceSlotCount; ++i) {
+        ServiceFactory factory = ServiceCatalogue::FactoryFor(static_cast<ServiceSlot>(i));
+        if (!factory) continue;
+        services_[i] = factory(*this);
+        services_[i].system->engine_ = this;
+    }
 }
 
 Engine::~Engine() {
-    // The world goes first: its OnDestroy callbacks may still read time, input or settings.
+    // The world goes first: its OnDestroy callbacks may still read time, input or settings, tween or play sounds.
     world_->Shutdown();
-    scenes_.reset();
+    for (size_t i = kServiceSlotCount; i-- > 0;) {
+        if (!services_[i].system) continue;
+        services_[i].system->engine_ = nullptr;
+        services_[i].object = nullptr;
+        services_[i].system.reset();
+    }
+    for (EngineSystem* s : systems_) s->engine_ = nullptr;
+    systems_.clear();
     world_.reset();
-    Assets::Clear();
-    if (current_ == this) Input::Use(nullptr);
     if (store_ && Prefs::Current() == store_) Prefs::Use(nullptr);
     if (current_ == this) {
         current_ = nullptr;
@@ -59,11 +88,30 @@ void Engine::UseSettingsStore(SettingsStore* store) {
 }
 
 void Engine::AddSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+    if (!system || system->engine_ == this) return;
+    for (const ServiceInstance& s : services_)
+        if (s.system.get() == system) return;
+    if (system->engine_) system->engine_->RemoveSystem(system);
+    system->engine_ = this;
+    systems_.push_back(system);
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
-    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+    auto it = std::find(systems_.begin(), systems_.end(), system);
+    if (it == systems_.end()) return;
+    systems_.erase(it);
+    system->engine_ = nullptr;
+}
+
+// Services in slot order, then the added systems. A system removed during the pass is skipped.
+template <class Fn>
+void Engine::EachSystem(Fn fn) {
+    for (ServiceInstance& s : services_)
+        if (s.system) fn(s.system.get());
+    if (systems_.empty()) return;
+    const std::vector<EngineSystem*> snapshot = systems_;
+    for (EngineSystem* s : snapshot)
+        if (s->engine_ == this) fn(s);
 }
 
 void Engine::Step() {
@@ -83,10 +131,9 @@ void Engine::Step(double realElapsed) {
     const float dt = clock_.deltaTime();
 
     if (beforeInput) beforeInput(clock_.frameCount());
-    input_->BeginFrame(clock_.unscaledDeltaTime());
-    for (auto* s : std::vector(systems_)) s->OnInput();
+    EachSystem([](EngineSystem* s) { s->OnInput(); });
 
-    for (auto* s : std::vector(systems_)) s->OnPhysics(dt);
+    EachSystem([dt](EngineSystem* s) { s->OnPhysics(dt); });
 
     world_->RunStart();
     world_->RunUpdate();
@@ -95,14 +142,14 @@ void Engine::Step(double realElapsed) {
     routines_.Tick(RoutineScheduler::Phase::Frame);
 
     world_->RunLateUpdate();
-    for (auto* s : std::vector(systems_)) s->OnAnimate();
+    EachSystem([](EngineSystem* s) { s->OnAnimate(); });
 
-    for (auto* s : std::vector(systems_)) s->OnRender();
+    EachSystem([](EngineSystem* s) { s->OnRender(); });
     world_->RunGui();
-    for (auto* s : std::vector(systems_)) s->OnGui();
+    EachSystem([](EngineSystem* s) { s->OnGui(); });
 
     routines_.Tick(RoutineScheduler::Phase::EndOfFrame);
-    for (auto* s : std::vector(systems_)) s->OnEndOfFrame();
+    EachSystem([](EngineSystem* s) { s->OnEndOfFrame(); });
 
     world_->FlushDestroyQueue();
 
@@ -130,20 +177,19 @@ void Engine::LoadPendingScene() {
 }
 
 bool Engine::LoadSceneNow(const std::string& name) {
-    auto path = scenes_->PathOf(name);
-    if (!path) {
-        Log::Error("scene \"" + name + "\" is not in the scene list nor in " + (assetDir_ / "scenes").string());
+    if (!sceneLoader_) {
+        Log::Error("scene \"" + name + "\" cannot load: this build has no scene loader");
         return false;
     }
-    return LoadSceneFileNow(*path);
+    return sceneLoader_->LoadByName(name, [this] { EachSystem([](EngineSystem* s) { s->OnSceneUnloading(); }); });
 }
 
 bool Engine::LoadSceneFileNow(const std::filesystem::path& file) {
-    // Parse first: a broken file leaves the running scene in place.
-    auto parsed = scenes_->Parse(file);
-    if (!parsed) return false;
-    for (auto* s : std::vector(systems_)) s->OnSceneUnloading();
-    return scenes_->Build(*parsed);
+    if (!sceneLoader_) {
+        Log::Error("scene file " + file.string() + " cannot load: this build has no scene loader");
+        return false;
+    }
+    return sceneLoader_->LoadFile(file, [this] { EachSystem([](EngineSystem* s) { s->OnSceneUnloading(); }); });
 }
 
 void Engine::SetApplicationPaused(bool paused) { world_->BroadcastApplicationPause(paused); }
@@ -158,7 +204,7 @@ void SceneManager::LoadScene(const std::string& name) {
 void SceneManager::LoadScene(int buildIndex) {
     Engine* e = Engine::Current();
     if (!e) return;
-    auto name = e->scenes().NameAt(buildIndex);
+    auto name = e->sceneLoader() ? e->sceneLoader()->NameAt(buildIndex) : std::nullopt;
     if (!name) {
         Log::Error("no scene at build index " + std::to_string(buildIndex));
         return;

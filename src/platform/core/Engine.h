@@ -5,13 +5,16 @@
 //   3. Start, then Update          7. end-of-frame routines
 //   4. delayed calls, routines     8. the destroy queue
 //                                  9. a pending scene load
-// Subsystems (physics, tweens, renderer, audio) plug into their phase through EngineSystem.
+// The engine owns its services (EngineServices.h: input, assets, scenes, audio, web requests, ads, UI events,
+// physics, tweens, animators) and runs them in their phases; systems added with AddSystem run after them.
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/GameClock.h"
 #include "platform/core/InvokeScheduler.h"
 #include "platform/core/Routine.h"
@@ -23,16 +26,14 @@ class InputState;
 class SettingsStore;
 class SceneLibrary;
 
-class EngineSystem {
+// What the engine asks of its scene service; the scene folder implements it.
+class SceneLoader {
 public:
-    virtual ~EngineSystem() = default;
-    virtual void OnInput() {}
-    virtual void OnPhysics(float /*deltaTime*/) {}
-    virtual void OnAnimate() {}
-    virtual void OnRender() {}
-    virtual void OnGui() {}
-    virtual void OnEndOfFrame() {}
-    virtual void OnSceneUnloading() {}
+    virtual ~SceneLoader() = default;
+    // `unloading` runs after the file has parsed and before the running scene is replaced.
+    virtual bool LoadByName(const std::string& name, const std::function<void()>& unloading) = 0;
+    virtual bool LoadFile(const std::filesystem::path& file, const std::function<void()>& unloading) = 0;
+    virtual std::optional<std::string> NameAt(int buildIndex) const = 0;
 };
 
 struct EngineOptions {
@@ -55,14 +56,26 @@ public:
     GameClock& clock() { return clock_; }
     RoutineScheduler& routines() { return routines_; }
     InvokeScheduler& invokes() { return invokes_; }
-    InputState& input() { return *input_; }
-    SceneLibrary& scenes() { return *scenes_; }
+    InputState& input() { return *static_cast<InputState*>(serviceObject(ServiceSlot::Input)); }
+    SceneLibrary& scenes() { return *static_cast<SceneLibrary*>(serviceObject(ServiceSlot::Scenes)); }
     const std::filesystem::path& assetDir() const { return assetDir_; }
 
     // The store must outlive its use; pass null to detach.
     void UseSettingsStore(SettingsStore* store);
     SettingsStore* settingsStore() const { return store_; }
 
+    // The service of type T (which names its kServiceSlot); null when its folder is not in the build.
+    template <class T>
+    T* service() const {
+        return static_cast<T*>(serviceObject(T::kServiceSlot));
+    }
+    void* serviceObject(ServiceSlot slot) const { return services_[static_cast<size_t>(slot)].object; }
+    EngineSystem* serviceSystem(ServiceSlot slot) const { return services_[static_cast<size_t>(slot)].system.get(); }
+    // The scene service registers itself here when it is created.
+    void UseSceneLoader(SceneLoader* loader) { sceneLoader_ = loader; }
+    SceneLoader* sceneLoader() const { return sceneLoader_; }
+
+    // Systems the engine does not own (the window's renderer and GUI pass); they run after the services.
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
 
@@ -86,15 +99,17 @@ public:
 
 private:
     void LoadPendingScene();
+    template <class Fn>
+    void EachSystem(Fn fn);
 
     static Engine* current_;
     std::filesystem::path assetDir_;
     GameClock clock_;
     RoutineScheduler routines_;
     InvokeScheduler invokes_;
-    std::unique_ptr<InputState> input_;
     std::unique_ptr<World> world_;
-    std::unique_ptr<SceneLibrary> scenes_;
+    ServiceInstance services_[kServiceSlotCount];
+    SceneLoader* sceneLoader_ = nullptr;
     std::vector<EngineSystem*> systems_;
     SettingsStore* store_ = nullptr;
     std::string pendingScene_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace lip {
@@ -196,6 +197,24 @@ KeyCode MouseKey(int button) {
 }  // namespace
 
 void Input::Use(InputState* state) { g_state = state; }
+
+namespace {
+// The engine's input service: its state is what the Input facade reads, and each frame begins with it.
+class InputService final : public EngineSystem {
+public:
+    explicit InputService(Engine& engine) : engine_(engine) { Input::Use(&state_); }
+    ~InputService() override {
+        if (g_state == &state_) Input::Use(nullptr);
+    }
+    InputState* Object() { return &state_; }
+    void OnInput() override { state_.BeginFrame(engine_.clock().unscaledDeltaTime()); }
+
+private:
+    Engine& engine_;
+    InputState state_;
+};
+const ProvideService<InputService> kInputService{ServiceSlot::Input};
+}  // namespace
 InputState& Input::state() { return g_state ? *g_state : IdleState(); }
 
 // A press that the UI took is not the game's: the primary button and pointer movement read as idle.

@@ -4,7 +4,7 @@
 #include <exception>
 #include <map>
 
-#include "platform/core/Engine.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/motion/AnimationTarget.h"
@@ -163,8 +163,7 @@ void Animator::Build() {
             std::filesystem::path file = controllerFile;
             if (!file.has_extension()) file += ".json";
             if (file.is_relative()) {
-                std::filesystem::path root = Engine::Current() ? Engine::Current()->assetDir() : "assets";
-                file = root / "animators" / file;
+                file = Assets::Root() / "animators" / file;
             }
             source_ = AnimatorController::LoadFile(file);
         } else {

@@ -6,26 +6,13 @@
 
 namespace lip {
 
-AnimatorSystem::~AnimatorSystem() {
-    if (engine_ && Engine::Current() == engine_) engine_->RemoveSystem(this);
-}
+namespace {
+const ProvideService<AnimatorSystem> kAnimatorService{ServiceSlot::Animators};
+}  // namespace
 
 AnimatorSystem* AnimatorSystem::Current() {
     Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
-    static AnimatorSystem system;
-    system.Attach(engine);
-    return &system;
-}
-
-void AnimatorSystem::Attach(Engine* engine) {
-    const int64_t frame = engine->clock().frameCount();
-    if (engine != engine_ || frame < engineFrame_) {
-        animators_.clear();
-        engine_ = engine;
-    }
-    engineFrame_ = frame;
-    engine->AddSystem(this);
+    return engine ? engine->service<AnimatorSystem>() : nullptr;
 }
 
 void AnimatorSystem::Add(Animator* a) {
@@ -38,12 +25,7 @@ void AnimatorSystem::Remove(Animator* a) {
     std::erase_if(animators_, [a](const Entry& e) { return e.animator == a; });
 }
 
-void AnimatorSystem::OnAnimate() {
-    Engine* engine = Engine::Current();
-    if (!engine) return;
-    Attach(engine);
-    Tick(engine->clock().deltaTime(), engine->clock().unscaledDeltaTime());
-}
+void AnimatorSystem::OnAnimate() { Tick(engine_.clock().deltaTime(), engine_.clock().unscaledDeltaTime()); }
 
 void AnimatorSystem::Tick(float deltaTime, float unscaledDeltaTime) {
     // Events may enable, disable or destroy animators: walk a snapshot and re-check each entry.

@@ -1,7 +1,6 @@
 #pragma once
 // Advances every enabled animator on an active object once per frame, in the engine's animate phase. Animators
-// join in OnEnable and leave in OnDisable. Like the tween manager, it attaches itself to the current engine when
-// first needed and starts empty under a new engine.
+// join in OnEnable and leave in OnDisable. Each engine owns one (its animators service).
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -13,11 +12,11 @@ class Animator;
 
 class AnimatorSystem final : public EngineSystem {
 public:
-    AnimatorSystem() = default;
-    ~AnimatorSystem() override;
-    AnimatorSystem(const AnimatorSystem&) = delete;
-    AnimatorSystem& operator=(const AnimatorSystem&) = delete;
+    static constexpr ServiceSlot kServiceSlot = ServiceSlot::Animators;
 
+    explicit AnimatorSystem(Engine& engine) : engine_(engine) {}
+
+    // The current engine's; null where no engine runs.
     static AnimatorSystem* Current();
 
     void Add(Animator* a);
@@ -28,16 +27,13 @@ public:
     void Tick(float deltaTime, float unscaledDeltaTime);
 
 private:
-    void Attach(Engine* engine);
-
     struct Entry {
         Animator* animator;
         Handle handle;  // checked before every use: the pointer is only trusted while this resolves to it
     };
     std::vector<Entry> animators_;
     std::vector<Entry> snapshot_;
-    Engine* engine_ = nullptr;
-    int64_t engineFrame_ = 0;
+    Engine& engine_;
 };
 
 }  // namespace lip

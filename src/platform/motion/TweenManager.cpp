@@ -29,29 +29,13 @@ Vector3 MixAxes(Vector3 current, const TweenState& s, float e) {
 }
 }  // namespace
 
-TweenManager::~TweenManager() {
-    // Only touch an engine we know is still alive.
-    if (engine_ && Engine::Current() == engine_) engine_->RemoveSystem(this);
-}
+namespace {
+const ProvideService<TweenManager> kTweenService{ServiceSlot::Tweens};
+}  // namespace
 
 TweenManager* TweenManager::Current() {
     Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
-    static TweenManager manager;
-    manager.Attach(engine);
-    return &manager;
-}
-
-void TweenManager::Attach(Engine* engine) {
-    // A different engine, or one that restarted its frame count at the same address, is a new engine: the old
-    // one's tweens point at a world that is gone.
-    const int64_t frame = engine->clock().frameCount();
-    if (engine != engine_ || frame < engineFrame_) {
-        if (engine_) CancelAll();
-        engine_ = engine;
-    }
-    engineFrame_ = frame;
-    engine->AddSystem(this);  // no-op when already attached
+    return engine ? engine->service<TweenManager>() : nullptr;
 }
 
 TweenRef TweenManager::Start(GameObject* target, TweenKind kind, Vector3 to, float duration, EaseType ease) {
@@ -179,10 +163,7 @@ bool TweenManager::IsTweening(const GameObject* target) const {
 }
 
 void TweenManager::OnAnimate() {
-    Engine* engine = Engine::Current();
-    if (!engine) return;
-    Attach(engine);
-    Tick(engine->clock().deltaTime(), engine->clock().unscaledDeltaTime());
+    if (engine_) Tick(engine_->clock().deltaTime(), engine_->clock().unscaledDeltaTime());
 }
 
 void TweenManager::Capture(TweenState& s, TweenExtra& x) {

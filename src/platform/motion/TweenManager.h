@@ -1,7 +1,6 @@
 #pragma once
-// Runs every tween once per frame in the engine's animate phase (after LateUpdate). Code reaches it through
-// Current(), which attaches it to the running engine the first time it is needed and re-attaches it when a new
-// engine has taken over (each test builds its own); tweens left from an engine that has gone are dropped silently.
+// Runs every tween once per frame in the engine's animate phase (after LateUpdate). Each engine owns one (its tweens
+// service), so an engine's tweens go with it; code reaches the current engine's through Current().
 //
 // Tweens keep running while their target is inactive (a coin hidden by one tween's completion still lets a
 // second tween on it finish). Callbacks may start and cancel tweens: a tween started during the pass gets its
@@ -17,12 +16,16 @@ namespace lip {
 
 class TweenManager final : public EngineSystem {
 public:
+    static constexpr ServiceSlot kServiceSlot = ServiceSlot::Tweens;
+
+    // A manager outside any engine advances only by Tick (benchmarks).
     TweenManager() = default;
-    ~TweenManager() override;
+    explicit TweenManager(Engine& engine) : engine_(&engine) {}
+    ~TweenManager() override = default;
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The manager of the current engine; null when there is no engine.
+    // The current engine's manager; null when there is no engine.
     static TweenManager* Current();
 
     // Starts a tween of the target towards `to`. The start value is read from the target when the delay has
@@ -52,7 +55,6 @@ private:
     TweenRef Add(GameObject* target, TweenState s);
     void Kill(uint32_t slot);
     void Free(uint32_t slot);
-    void Attach(Engine* engine);
     void Capture(TweenState& s, TweenExtra& x);
     void Apply(uint32_t slot, float eased);
 
@@ -65,7 +67,6 @@ private:
     size_t live_ = 0;
     bool ticking_ = false;
     Engine* engine_ = nullptr;
-    int64_t engineFrame_ = 0;
 };
 
 }  // namespace lip

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "BuildSettings.h"
-#include "platform/app/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/net/UrlCheck.h"
 
 namespace lip {
 
@@ -22,32 +22,49 @@ LimitSettings& Limits() {
     static LimitSettings s;
     return s;
 }
+
+void InitCurlOnce() {
+    static const bool done = (curl_global_init(CURL_GLOBAL_DEFAULT), true);
+    (void)done;
+}
 }  // namespace
 
-// Owns the one multi handle and advances it at the start of every frame of the engine it is attached to.
+// The engine's web request service: one multi handle, advanced at the start of every frame. Transfers still
+// running when their engine goes end as "Request aborted".
 class WebRequestPump final : public EngineSystem {
 public:
-    static WebRequestPump& Get() {
-        static WebRequestPump pump;
-        return pump;
+    static constexpr ServiceSlot kServiceSlot = ServiceSlot::Network;
+
+    explicit WebRequestPump(Engine&) {
+        InitCurlOnce();
+        multi_ = curl_multi_init();
     }
     ~WebRequestPump() override {
-        if (engine_ && Engine::Current() == engine_) engine_->RemoveSystem(this);
-        // Requests still alive at exit keep their easy handles; curl frees nothing we rely on after this.
+        for (WebRequest* r : std::vector(running_)) {
+            Remove(r);
+            r->Finish(WebRequestResult::ConnectionError, "Request aborted");
+        }
         if (multi_) curl_multi_cleanup(multi_);
+    }
+
+    // The current engine's pump; null where no engine runs.
+    static WebRequestPump* Current() {
+        Engine* e = Engine::Current();
+        return e ? e->service<WebRequestPump>() : nullptr;
     }
 
     CURLM* multi() { return multi_; }
 
     void Add(WebRequest* r) {
-        AttachToEngine();
         running_.push_back(r);
+        r->pump_ = this;
         curl_multi_add_handle(multi_, static_cast<CURL*>(r->easy_));
     }
     void Remove(WebRequest* r) {
         auto it = std::find(running_.begin(), running_.end(), r);
         if (it == running_.end()) return;
         running_.erase(it);
+        r->pump_ = nullptr;
         curl_multi_remove_handle(multi_, static_cast<CURL*>(r->easy_));
     }
     size_t count() const { return running_.size(); }
@@ -71,26 +88,16 @@ public:
     void OnInput() override { Poll(); }
 
 private:
-    WebRequestPump() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi_ = curl_multi_init();
-    }
-    void AttachToEngine() {
-        // The engine ignores a second add; a new engine (tests make many) gets the pump on its first request.
-        if (Engine* e = Engine::Current()) {
-            e->AddSystem(this);
-            engine_ = e;
-        }
-    }
-
     CURLM* multi_ = nullptr;
     std::vector<WebRequest*> running_;
-    Engine* engine_ = nullptr;
 };
+namespace {
+const ProvideService<WebRequestPump> kNetworkService{ServiceSlot::Network};
+}  // namespace
 
 std::shared_ptr<WebRequest> WebRequest::PostForm(const std::string& url, const Form& form) {
     std::string body;
-    WebRequestPump::Get();  // curl is initialised before the first escape
+    InitCurlOnce();  // before the first escape
     for (const auto& [name, value] : form) {
         if (!body.empty()) body += '&';
         char* n = curl_easy_escape(nullptr, name.data(), static_cast<int>(name.size()));
@@ -113,13 +120,13 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::string method, const std::str
     r->url_ = url;
     r->requestBody_ = std::move(body);
     r->maxBody_ = limits.maxBodyBytes;
-    if (std::string why = Application::CheckUrl(url); !why.empty()) {
+    if (std::string why = CheckWebUrl(url); !why.empty()) {
         r->Finish(WebRequestResult::ConnectionError, "Bad request address (" + why + ")");
         return r;
     }
-    WebRequestPump& pump = WebRequestPump::Get();
-    CURL* easy = curl_easy_init();
-    if (!easy || !pump.multi()) {
+    WebRequestPump* pump = WebRequestPump::Current();
+    CURL* easy = pump ? curl_easy_init() : nullptr;
+    if (!easy || !pump->multi()) {
         if (easy) curl_easy_cleanup(easy);
         r->Finish(WebRequestResult::ConnectionError, "Web requests are unavailable");
         return r;
@@ -145,13 +152,13 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::string method, const std::str
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    pump.Add(r.get());
+    pump->Add(r.get());
     return r;
 }
 
 WebRequest::~WebRequest() {
     if (easy_) {
-        WebRequestPump::Get().Remove(this);
+        if (pump_) pump_->Remove(this);
         curl_easy_cleanup(static_cast<CURL*>(easy_));
     }
 }
@@ -179,7 +186,7 @@ float WebRequest::Progress() const {
 
 void WebRequest::Abort() {
     if (IsDone()) return;
-    if (easy_) WebRequestPump::Get().Remove(this);
+    if (pump_) pump_->Remove(this);
     Finish(WebRequestResult::ConnectionError, "Request aborted");
 }
 
@@ -227,8 +234,13 @@ void WebRequest::SetBodyLimits(long formBytes, long pictureBytes) {
 
 void WebRequest::ResetLimits() { Limits() = LimitSettings{}; }
 
-void WebRequest::PollAll() { WebRequestPump::Get().Poll(); }
+void WebRequest::PollAll() {
+    if (WebRequestPump* pump = WebRequestPump::Current()) pump->Poll();
+}
 
-size_t WebRequest::activeCount() { return WebRequestPump::Get().count(); }
+size_t WebRequest::activeCount() {
+    WebRequestPump* pump = WebRequestPump::Current();
+    return pump ? pump->count() : 0;
+}
 
 }  // namespace lip

@@ -1,7 +1,7 @@
 #pragma once
-// Web requests on libcurl's multi interface: a form POST and a picture GET. Transfers never block the frame: one
-// pump, attached to the current engine, advances every transfer once per frame at the start of the frame, and a
-// routine waits for a request with co_await WaitFor(request).
+// Web requests on libcurl's multi interface: a form POST and a picture GET. Transfers never block the frame: the
+// engine's web request service advances every transfer once per frame at the start of the frame, and a routine
+// waits for a request with co_await WaitFor(request). Where no engine runs, a request fails at once.
 //
 //   auto request = WebRequest::PostForm(url, {{"tablename", "basicsettings"}, {"packageName", id}});
 //   co_await WaitFor(request);
@@ -19,6 +19,8 @@
 #include "platform/core/Routine.h"
 
 namespace lip {
+
+class WebRequestPump;
 
 enum class WebRequestResult {
     InProgress,
@@ -68,8 +70,8 @@ public:
     static void SetBodyLimits(long formBytes, long pictureBytes);
     static void ResetLimits();
 
-    // Advances every transfer once; the pump calls it at the start of each frame. Safe to call any time on the
-    // main thread, e.g. where no engine runs.
+    // Advances every transfer of the current engine once; its service does this at the start of each frame. Safe to
+    // call any time on the main thread; a no-op where no engine runs.
     static void PollAll();
     static size_t activeCount();
 
@@ -92,6 +94,7 @@ private:
     long maxBody_ = 0;
     bool overCap_ = false;
     void* easy_ = nullptr;  // CURL*, owned while the transfer runs
+    WebRequestPump* pump_ = nullptr;  // the pump running the transfer, if any
     char curlError_[256] = {};
 };
 

@@ -17,8 +17,6 @@
 
 namespace lip {
 
-PhysicsWorld* PhysicsWorld::instance_ = nullptr;
-
 namespace {
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
@@ -362,27 +360,44 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(PhysicsSystem& owner) : owner_(owner), impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
-    if (engine_) engine_->RemoveSystem(this);
     for (auto& e : impl_->entries) e->collider->physicsSlot_ = -1;
     for (Rigidbody* b : impl_->bodies) b->physicsSlot_ = -1;
-    if (instance_ == this) instance_ = nullptr;
 }
 
-PhysicsWorld& PhysicsWorld::Acquire() {
-    if (!instance_) {
-        instance_ = new PhysicsWorld();
-        instance_->engine_ = Engine::Current();
-        if (instance_->engine_) instance_->engine_->AddSystem(instance_);
-    }
-    return *instance_;
-}
+PhysicsWorld* PhysicsWorld::Current() { return PhysicsSystem::Current().world(); }
+
+PhysicsWorld& PhysicsWorld::Acquire() { return PhysicsSystem::Current().Acquire(); }
 
 void PhysicsWorld::ReleaseIfUnused() {
     if (stepping_ || !impl_->entries.empty() || !impl_->bodies.empty()) return;
-    delete this;
+    owner_.Release();  // destroys this world: nothing may touch it after this line
+}
+
+namespace {
+const ProvideService<PhysicsSystem> kPhysicsService{ServiceSlot::Physics};
+}  // namespace
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsSystem& PhysicsSystem::Current() {
+    if (Engine* e = Engine::Current())
+        if (auto* own = e->service<PhysicsSystem>()) return *own;
+    static PhysicsSystem detached;
+    return detached;
+}
+
+PhysicsWorld& PhysicsSystem::Acquire() {
+    if (!world_) world_.reset(new PhysicsWorld(*this));
+    return *world_;
+}
+
+void PhysicsSystem::Release() { world_.reset(); }
+
+void PhysicsSystem::OnPhysics(float deltaTime) {
+    if (world_) world_->Step(deltaTime);
 }
 
 void PhysicsWorld::AddCollider(Collider* c) {
@@ -452,8 +467,6 @@ bool PhysicsWorld::ColliderBounds(const Collider* c, Vector3& mn, Vector3& mx) c
     mx = FromBt(b);
     return true;
 }
-
-void PhysicsWorld::OnPhysics(float deltaTime) { Step(deltaTime); }
 
 void PhysicsWorld::Step(float deltaTime) {
     if (stepping_) {

@@ -19,8 +19,9 @@
 // its pending events are dropped, no exit is raised for it, and when it comes back its contacts start anew.
 // A step with no elapsed game time (time scale 0) does nothing.
 //
-// The world is made when the first collider or body appears, joins the current engine's physics phase, and is
-// freed when the last one leaves (at the latest while the engine shuts its scenes down).
+// The world is made when the first collider or body appears and freed when the last one leaves (at the latest while
+// the engine shuts its scenes down). The engine's physics service (PhysicsSystem) holds it and steps it in the
+// physics phase.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,17 +36,18 @@ namespace lip {
 class Collider;
 class Rigidbody;
 
-class PhysicsWorld final : public EngineSystem {
-public:
-    // The live world, or null when no collider or body exists.
-    static PhysicsWorld* Current() { return instance_; }
+class PhysicsSystem;
 
-    ~PhysicsWorld() override;
+class PhysicsWorld final {
+public:
+    // The current engine's live world, or null when no collider or body exists.
+    static PhysicsWorld* Current();
+
+    ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    void OnPhysics(float deltaTime) override;
-    // One step by hand, for worlds made without an engine and for benchmarks.
+    // One step by hand, for benchmarks; the engine steps the world in its physics phase.
     void Step(float deltaTime);
     void SyncTransforms();
 
@@ -62,8 +64,9 @@ public:
 private:
     friend class Collider;
     friend class Rigidbody;
+    friend class PhysicsSystem;
     struct Impl;
-    PhysicsWorld();
+    explicit PhysicsWorld(PhysicsSystem& owner);
 
     static PhysicsWorld& Acquire();
     void AddCollider(Collider* c);
@@ -74,10 +77,32 @@ private:
     bool ColliderBounds(const Collider* c, Vector3& mn, Vector3& mx) const;
     void ReleaseIfUnused();
 
-    static PhysicsWorld* instance_;
+    PhysicsSystem& owner_;
     std::unique_ptr<Impl> impl_;
-    Engine* engine_ = nullptr;
     bool stepping_ = false;
+};
+
+// The engine's physics service: the holder of its collision world.
+class PhysicsSystem final : public EngineSystem {
+public:
+    static constexpr ServiceSlot kServiceSlot = ServiceSlot::Physics;
+
+    PhysicsSystem() = default;  // where no engine runs
+    explicit PhysicsSystem(Engine&) {}
+    ~PhysicsSystem() override;
+
+    // The current engine's, or a detached one where no engine runs.
+    static PhysicsSystem& Current();
+
+    PhysicsWorld* world() const { return world_.get(); }
+    void OnPhysics(float deltaTime) override;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld& Acquire();
+    void Release();
+
+    std::unique_ptr<PhysicsWorld> world_;
 };
 
 }  // namespace lip

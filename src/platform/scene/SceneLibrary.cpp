@@ -28,7 +28,34 @@ SceneLibrary::SceneLibrary(World& world, std::filesystem::path assetDir) : world
     LoadSceneList();
 }
 
-SceneLibrary::~SceneLibrary() = default;
+SceneLibrary::SceneLibrary(Engine& engine) : SceneLibrary(engine.world(), engine.assetDir()) {
+    owner_ = &engine;
+    engine.UseSceneLoader(this);
+}
+
+SceneLibrary::~SceneLibrary() {
+    if (owner_ && owner_->sceneLoader() == this) owner_->UseSceneLoader(nullptr);
+}
+
+namespace {
+const ProvideService<SceneLibrary> kSceneService{ServiceSlot::Scenes};
+}  // namespace
+
+bool SceneLibrary::LoadByName(const std::string& name, const std::function<void()>& unloading) {
+    auto path = PathOf(name);
+    if (!path) {
+        Log::Error("scene \"" + name + "\" is not in the scene list nor in " + (assetDir_ / "scenes").string());
+        return false;
+    }
+    return LoadFile(*path, unloading);
+}
+
+bool SceneLibrary::LoadFile(const std::filesystem::path& file, const std::function<void()>& unloading) {
+    auto parsed = Parse(file);
+    if (!parsed) return false;
+    if (unloading) unloading();
+    return Build(*parsed);
+}
 
 void SceneLibrary::LoadSceneList() {
     auto file = assetDir_ / "scenes" / "scenes.json";

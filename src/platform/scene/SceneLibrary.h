@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
 
 namespace lip {
@@ -28,14 +29,22 @@ struct ParsedScene {
     Json doc;
 };
 
-class SceneLibrary {
+// The engine's scene service: it loads scenes for Engine::LoadSceneNow and SceneManager, and holds the templates.
+class SceneLibrary final : public EngineSystem, public SceneLoader {
 public:
+    static constexpr ServiceSlot kServiceSlot = ServiceSlot::Scenes;
+    explicit SceneLibrary(Engine& engine);
     SceneLibrary(World& world, std::filesystem::path assetDir);
-    ~SceneLibrary();
+    ~SceneLibrary() override;
+
+    // A scene from the list or the scenes folder, by name; an unknown name is logged.
+    bool LoadByName(const std::string& name, const std::function<void()>& unloading) override;
+    // Parses first: a broken file leaves the running scene in place.
+    bool LoadFile(const std::filesystem::path& file, const std::function<void()>& unloading) override;
 
     // The scene list (assets/scenes/scenes.json) gives build indices; any scene file can still be loaded by name.
     const std::vector<std::string>& sceneList() const { return sceneList_; }
-    std::optional<std::string> NameAt(int buildIndex) const;
+    std::optional<std::string> NameAt(int buildIndex) const override;
     int BuildIndexOf(const std::string& name) const;
     std::optional<std::filesystem::path> PathOf(const std::string& name) const;
 
@@ -84,6 +93,7 @@ private:
     std::optional<std::filesystem::path> TemplatePath(const std::string& name) const;
     void LoadSceneList();
 
+    Engine* owner_ = nullptr;  // the owning engine, when this is its scene service
     World& world_;
     std::filesystem::path assetDir_;
     std::vector<std::string> sceneList_;

@@ -5,7 +5,6 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
-#include "platform/app/Window.h"
 #include "platform/core/Log.h"
 
 namespace lip {
@@ -26,7 +25,8 @@ GuiPass::~GuiPass() {
     ImGui::DestroyContext();
 }
 
-bool GuiPass::Init(Window& window, const std::filesystem::path& regularFont, const std::filesystem::path& boldFont) {
+bool GuiPass::Init(SDL_Window* window, void* glContext, const std::filesystem::path& regularFont,
+                   const std::filesystem::path& boldFont) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -43,7 +43,7 @@ bool GuiPass::Init(Window& window, const std::filesystem::path& regularFont, con
     bold_ = load(boldFont);
     if (!regular_) regular_ = io.Fonts->AddFontDefault();
     if (!bold_) bold_ = regular_;
-    if (!ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.glContext()) || !ImGui_ImplOpenGL3_Init("#version 330")) {
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) || !ImGui_ImplOpenGL3_Init("#version 330")) {
         Log::Error("the GUI pass could not start its backends");
         ImGui::DestroyContext();
         return false;

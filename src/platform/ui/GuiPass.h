@@ -7,12 +7,11 @@
 
 #include "platform/core/Engine.h"
 
+struct SDL_Window;
 union SDL_Event;
 struct ImFont;
 
 namespace lip {
-
-class Window;
 
 class GuiPass : public EngineSystem {
 public:
@@ -22,7 +21,8 @@ public:
     GuiPass& operator=(const GuiPass&) = delete;
 
     // Needs the window's GL context current. Missing fonts fall back to ImGui's own.
-    bool Init(Window& window, const std::filesystem::path& regularFont, const std::filesystem::path& boldFont);
+    bool Init(SDL_Window* window, void* glContext, const std::filesystem::path& regularFont,
+              const std::filesystem::path& boldFont);
     void ProcessEvent(const SDL_Event& event);
 
     void OnRender() override;

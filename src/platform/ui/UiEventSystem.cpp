@@ -11,27 +11,13 @@
 
 namespace lip {
 
-UiEventSystem::~UiEventSystem() {
-    if (engine_ && Engine::Current() == engine_) engine_->RemoveSystem(this);
-}
+namespace {
+const ProvideService<UiEventSystem> kUiEventService{ServiceSlot::UiEvents};
+}  // namespace
 
 UiEventSystem* UiEventSystem::Current() {
     Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
-    static UiEventSystem system;
-    system.Attach(engine);
-    return &system;
-}
-
-void UiEventSystem::Attach(Engine* engine) {
-    const int64_t frame = engine->clock().frameCount();
-    if (engine != engine_ || frame < engineFrame_) {
-        pressed_ = {};
-        canvases_.clear();
-        engine_ = engine;
-    }
-    engineFrame_ = frame;
-    engine->AddSystem(this);
+    return engine ? engine->service<UiEventSystem>() : nullptr;
 }
 
 namespace {
@@ -46,10 +32,8 @@ void Walk(GameObject* go, Vector2 point, Graphic*& top) {
 }  // namespace
 
 Graphic* UiEventSystem::Raycast(Vector2 point) const {
-    Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
     std::vector<Canvas*> roots;
-    for (Canvas* c : engine->world().FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>()) {
         Transform* p = c->transform()->parent();
         if (!p || !p->gameObject()->GetComponentInParent<Canvas>()) roots.push_back(c);  // nested ones are walked
     }

@@ -5,7 +5,7 @@
 //
 // While a press that began on a button is held, pointerCaptured() is true: game code that reads the pointer
 // directly should ignore it then, so a tap on a button does not also steer or start the run.
-// Like the tween manager it attaches itself to the current engine when first needed.
+// Each engine owns one (its UI events service).
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -20,11 +20,11 @@ class Graphic;
 
 class UiEventSystem final : public EngineSystem {
 public:
-    UiEventSystem() = default;
-    ~UiEventSystem() override;
-    UiEventSystem(const UiEventSystem&) = delete;
-    UiEventSystem& operator=(const UiEventSystem&) = delete;
+    static constexpr ServiceSlot kServiceSlot = ServiceSlot::UiEvents;
 
+    explicit UiEventSystem(Engine& engine) : engine_(engine) {}
+
+    // The current engine's; null where no engine runs.
     static UiEventSystem* Current();
 
     // The topmost hit-taking widget at a screen point, or null.
@@ -43,11 +43,9 @@ public:
     void OnSceneUnloading() override { pressed_ = {}; }
 
 private:
-    void Attach(Engine* engine);
+    Engine& engine_;
     Handle pressed_;
     std::vector<Handle> canvases_;
-    Engine* engine_ = nullptr;
-    int64_t engineFrame_ = 0;
 };
 
 }  // namespace lip
