@@ -97,6 +97,11 @@ void SimulatedAdNetwork::Later(double delay, std::function<void()> fire) {
 }
 
 bool SimulatedAdNetwork::Draw(AdFailure kind) {
+    const bool ok = DrawOwn(kind);
+    return outcomeFilter ? outcomeFilter(kind, ok) : ok;
+}
+
+bool SimulatedAdNetwork::DrawOwn(AdFailure kind) {
     int& forced = failures_[static_cast<size_t>(kind)];
     if (forced > 0) {
         --forced;
@@ -106,6 +111,17 @@ bool SimulatedAdNetwork::Draw(AdFailure kind) {
     if (settings_.fill >= 1.0) return true;
     if (settings_.fill <= 0.0) return false;
     return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < settings_.fill;
+}
+
+const char* ToString(AdFailure kind) {
+    switch (kind) {
+        case AdFailure::InterstitialLoad: return "InterstitialLoad";
+        case AdFailure::InterstitialShow: return "InterstitialShow";
+        case AdFailure::RewardedLoad: return "RewardedLoad";
+        case AdFailure::RewardedShow: return "RewardedShow";
+        case AdFailure::BannerLoad: return "BannerLoad";
+    }
+    return "?";
 }
 
 AdInfo SimulatedAdNetwork::Info(const char* unit) const { return {unit, "simulated", "0"}; }

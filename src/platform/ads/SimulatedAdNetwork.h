@@ -31,6 +31,7 @@ struct AdNetworkSettings {
 };
 
 enum class AdFailure { InterstitialLoad, InterstitialShow, RewardedLoad, RewardedShow, BannerLoad };
+const char* ToString(AdFailure kind);
 
 class SimulatedAdNetwork final : public AdNetwork, public EngineSystem {
 public:
@@ -54,6 +55,9 @@ public:
     void SetLatency(double seconds) { settings_.latency = seconds; }
     // The next `times` attempts of that kind fail whatever the fill.
     void FailNext(AdFailure what, int times = 1);
+    // Sees every attempt's outcome (true: an ad was found or shown) and may replace it: a recording keeps them, a
+    // replay gives back the recorded ones.
+    std::function<bool(AdFailure kind, bool ok)> outcomeFilter;
 
     void ValidateIntegration() override;
     std::string PluginVersion() const override { return "1.0.0-simulated"; }
@@ -97,6 +101,7 @@ private:
     void Attach();
     void Later(double delay, std::function<void()> fire);
     bool Draw(AdFailure kind);
+    bool DrawOwn(AdFailure kind);
     void LoadRewarded();
     void StartInterstitialLoad();
     void StartBannerLoad(int generation, AdBannerPosition position);

@@ -6,15 +6,20 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <random>
+#include <stdlib.h>
+#include <variant>
 #include <thread>
 
 #include "BuildSettings.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/app/Application.h"
+#include "platform/app/SessionRecording.h"
 #include "platform/app/WindowSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/input/InputScript.h"
 #include "platform/net/ServiceAddresses.h"
@@ -78,7 +83,43 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
         return errors.empty() ? 0 : 1;
     }
 
-    std::filesystem::path userDir = options.userDir.empty() ? DefaultUserDir() : std::filesystem::path(options.userDir);
+    // A replay plays into a fresh folder of its own, seeded with the progress the recording started from.
+    std::optional<SessionReplay> replay;
+    std::filesystem::path replayDir;
+    if (!options.replayPath.empty()) {
+        std::string error;
+        auto recording = ReadRecording(options.replayPath, &error);
+        if (!recording) {
+            std::cerr << "lipstick: " << error << "\n";
+            return 2;
+        }
+        const RecordingHeader& h = recording->header;
+        if (h.product != build::kProductName || h.version != build::kAppVersion) {
+            std::cerr << "lipstick: " << options.replayPath << " was recorded by " << h.product << " " << h.version
+                      << "; this is " << build::kProductName << " " << build::kAppVersion
+                      << ", which cannot replay it\n";
+            return 2;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "lipstick-replay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::cerr << "lipstick: cannot make a folder for the replay in " << std::filesystem::temp_directory_path()
+                      << "\n";
+            return 2;
+        }
+        replayDir = pattern;
+        replay.emplace(std::move(*recording));
+    }
+    struct FolderGuard {
+        std::filesystem::path dir;
+        ~FolderGuard() {
+            std::error_code ignored;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+        }
+    } replayFolder{replayDir};
+
+    std::filesystem::path userDir = replay                   ? replayDir
+                                    : options.userDir.empty() ? DefaultUserDir()
+                                                              : std::filesystem::path(options.userDir);
     std::error_code ec;
     std::filesystem::create_directories(userDir / "logs", ec);
     if (ec) {
@@ -99,9 +140,20 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     }
 
     auto store = SettingsStore::OpenFile(userDir / "settings.db");
+    if (replay && store)
+        for (const auto& e : replay->recording().header.progress)
+            std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, int>) store->SetInt(e.key, v);
+                    else if constexpr (std::is_same_v<V, float>) store->SetFloat(e.key, v);
+                    else store->SetString(e.key, v);
+                },
+                e.value);
     Engine engine;
     engine.UseSettingsStore(store.get());
-    if (!options.settingsUrl.empty()) ServiceAddresses::SetSettingsBase(options.settingsUrl);
+    const std::string settingsUrl = replay ? replay->recording().header.settingsUrl : options.settingsUrl;
+    if (!settingsUrl.empty()) ServiceAddresses::SetSettingsBase(settingsUrl);
     // The engine's own ad network. Headless or on autoplay nobody clicks: ads close when their countdown ends.
     if (auto* ads = engine.service<SimulatedAdNetwork>()) {
         AdNetworkSettings settings = ads->settings();
@@ -112,19 +164,58 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     // The window comes first so the screen size is right when the start scene lays out its UI.
     std::optional<WindowSession> window;
     if (!options.headless) {
+        RunOptions windowOptions = options;
+        if (replay) {
+            windowOptions.width = replay->recording().header.screenWidth;
+            windowOptions.height = replay->recording().header.screenHeight;
+        }
         window.emplace();
-        if (!window->Start(engine, options)) {
+        if (!window->Start(engine, windowOptions)) {
             std::cerr << "lipstick: " << window->error() << "; run with --headless where there is no display\n";
             return 2;
         }
+        window->window().replaying = replay.has_value();
     }
-    if (options.seed) Random::InitState(*options.seed);
+    // A recording always has a seed, so its replay draws the same numbers.
+    std::optional<uint32_t> seed = options.seed;
+    if (replay) seed = replay->recording().header.seed;
+    else if (!seed && !options.recordPath.empty()) seed = std::random_device{}();
+    if (seed) Random::InitState(*seed);
     if (script) engine.beforeInput = [&](int64_t frame) { script->Apply(frame, engine.input()); };
     if (onEngineReady) onEngineReady(engine);
 
+    if (replay) replay->Prepare(engine);
+    std::optional<SessionRecorder> recorder;
+    if (!options.recordPath.empty()) {
+        RecordingHeader h;
+        h.product = build::kProductName;
+        h.version = build::kAppVersion;
+        h.seed = *seed;
+        h.scene = options.scene;
+        h.sceneFile = options.sceneFile;
+        h.settingsUrl = options.settingsUrl;
+        h.fixedDelta = engine.clock().fixedStepDelta();
+        h.maximumDeltaTime = engine.clock().maximumDeltaTime();
+        h.screenWidth = Screen::width();
+        h.screenHeight = Screen::height();
+        h.safeArea = Screen::safeArea();
+        h.dpi = Screen::dpi();
+        if (auto* ads = engine.service<SimulatedAdNetwork>()) h.ads = ads->settings();
+        h.progress = ProgressOf(store.get());
+        std::string error;
+        recorder.emplace();
+        if (!recorder->Open(options.recordPath, h, &error)) {
+            std::cerr << "lipstick: " << error << "\n";
+            return 2;
+        }
+        recorder->Attach(engine);
+    }
+    std::string startScene = replay ? replay->recording().header.scene : options.scene;
+    std::string startFile = replay ? replay->recording().header.sceneFile : options.sceneFile;
+
     bool loaded = false;
-    if (!options.sceneFile.empty()) loaded = engine.LoadSceneFileNow(options.sceneFile);
-    else if (!options.scene.empty()) loaded = engine.LoadSceneNow(options.scene);
+    if (!startFile.empty()) loaded = engine.LoadSceneFileNow(startFile);
+    else if (!startScene.empty()) loaded = engine.LoadSceneNow(startScene);
     else if (auto first = engine.scenes().NameAt(0)) loaded = engine.LoadSceneNow(*first);
     else {
         Log::Warning("no scene list found; starting with an empty scene");
@@ -137,18 +228,31 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // One frame: a replay's recorded one, or the engine's own; a recording keeps it.
+    auto stepOnce = [&]() -> bool {
+        if (replay) {
+            if (!replay->StepFrame(engine)) return false;
+        } else {
+            engine.Step();
+        }
+        if (recorder) recorder->AfterFrame(engine);
+        return true;
+    };
     int windowExit = 0;
-    if (window) windowExit = window->Run(engine, options, g_interrupted);
+    if (window) windowExit = window->Run(engine, options, g_interrupted, stepOnce);
     const auto frameTime = std::chrono::duration<double>(engine.clock().fixedStepDelta());
     auto next = std::chrono::steady_clock::now();
     for (int64_t f = 0; options.headless && (options.frames < 0 || f < options.frames) && !g_interrupted && !Application::quitRequested(); ++f) {
-        engine.Step();
-        if (options.frames < 0) {
+        if (!stepOnce()) break;
+        if (options.frames < 0 && !replay) {
             // Open-ended headless runs keep real-time pace instead of spinning.
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
             std::this_thread::sleep_until(next);
         }
     }
+
+    if (recorder) recorder->Finish(engine);
+    int replayExit = replay ? replay->Finish(engine) : 0;
 
     if (!options.dumpPath.empty()) {
         std::vector<LogLine> lines(captured.begin(), captured.end());
@@ -157,7 +261,7 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
             return 1;
         }
     }
-    return windowExit;
+    return windowExit ? windowExit : replayExit;
 }
 
 }  // namespace lip

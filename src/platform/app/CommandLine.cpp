@@ -34,6 +34,8 @@ std::string UsageText() {
            "  --ads fill=F,latency=S  the simulated ad network: chance 0..1 that a load finds an ad, seconds a load takes\n"
            "  --settings-url URL  base address of the game-settings service (docs/settings-service.md)\n"
            "  --autoplay          the game plays itself, level after level (soak tests, demos)\n"
+           "  --record FILE       record the session for a replay (docs/record-replay.md)\n"
+           "  --replay FILE       play a recorded session back and check it reproduces; exit 1 where it differs\n"
            "  --help, --version\n";
 }
 
@@ -70,6 +72,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(r.options.userDir)) return fail("--user-dir needs a folder");
         } else if (a == "--dump") {
             if (!value(r.options.dumpPath)) return fail("--dump needs a path");
+        } else if (a == "--record") {
+            if (!value(r.options.recordPath)) return fail("--record needs a file");
+        } else if (a == "--replay") {
+            if (!value(r.options.replayPath)) return fail("--replay needs a file");
         } else if (a == "--screenshot") {
             if (!value(r.options.screenshotPath)) return fail("--screenshot needs a path");
         } else if (a == "--safe-area") {
@@ -103,6 +109,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!r.options.scene.empty() && !r.options.sceneFile.empty()) return fail("give either --scene or --scene-file, not both");
     if (!r.options.screenshotPath.empty() && r.options.headless) return fail("--screenshot needs a window; drop --headless");
+    if (!r.options.replayPath.empty()) {
+        const RunOptions& o = r.options;
+        // A replay takes all of these from its recording; a second source could only make it differ.
+        for (auto [given, flag] : {std::pair{!o.recordPath.empty(), "--record"}, {!o.inputFile.empty(), "--input"},
+                                   {o.autoplay, "--autoplay"}, {!o.scene.empty(), "--scene"},
+                                   {!o.sceneFile.empty(), "--scene-file"}, {o.seed.has_value(), "--seed"},
+                                   {!o.adSettings.empty(), "--ads"}, {!o.settingsUrl.empty(), "--settings-url"},
+                                   {!o.userDir.empty(), "--user-dir"}, {o.safeAreaInset > 0, "--safe-area"}})
+            if (given) return fail(std::string("--replay takes what ") + flag + " sets from the recording; drop " + flag);
+    }
     return r;
 }
 

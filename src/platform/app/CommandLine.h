@@ -30,6 +30,9 @@ struct RunOptions {
     std::string adSettings;   // --ads fill=F,latency=S: the simulated ad network's fill rate and load latency
     std::string settingsUrl;  // --settings-url URL: the game-settings service's base address
     bool autoplay = false;    // --autoplay: the game plays itself (the app wires the autopilot in)
+    // Session recordings (docs/record-replay.md).
+    std::string recordPath;  // --record FILE
+    std::string replayPath;  // --replay FILE
 };
 
 struct ParseResult {

@@ -121,6 +121,7 @@ bool Window::PumpEvents(Engine& engine) {
 void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
     if (rawEventHook) rawEventHook(e);
     InputState& in = engine.input();
+    if (replaying && e.type != SDL_QUIT && !(e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1)) return;
     switch (e.type) {
         case SDL_QUIT: Application::Quit(0); break;
         case SDL_MOUSEBUTTONDOWN:

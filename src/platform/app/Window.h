@@ -48,6 +48,8 @@ public:
     void HandleEvent(const SDL_Event& event, Engine& engine);
     // Called for every event before the engine sees it (the GUI pass takes its share here).
     std::function<void(const SDL_Event&)> rawEventHook;
+    // A replay feeds the game from its recording: the window then passes on no input, focus or size change.
+    bool replaying = false;
     // F1 toggles this; the inspector reads it.
     bool inspectorRequested() const { return inspectorRequested_; }
 

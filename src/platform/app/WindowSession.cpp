@@ -61,7 +61,8 @@ bool WindowSession::Start(Engine& engine, const RunOptions& options) {
     return true;
 }
 
-int WindowSession::Run(Engine& engine, const RunOptions& options, const volatile std::sig_atomic_t& interrupted) {
+int WindowSession::Run(Engine& engine, const RunOptions& options, const volatile std::sig_atomic_t& interrupted,
+                       const std::function<bool()>& step) {
     const bool screenshot = !options.screenshotPath.empty();
     const int64_t frames = screenshot && options.frames < 0 ? 1 : options.frames;
     const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -74,7 +75,8 @@ int WindowSession::Run(Engine& engine, const RunOptions& options, const volatile
     for (int64_t f = 0; (frames < 0 || f < frames) && !interrupted && !Application::quitRequested(); ++f) {
         if (!window_.PumpEvents(engine)) break;
         renderer_.SetViewport(window_.drawableWidth(), window_.drawableHeight());
-        engine.Step();
+        if (!step) engine.Step();
+        else if (!step()) break;
         if (screenshot && f == frames - 1) {
             auto px = renderer_.ReadPixels();
             if (GlRenderer::WritePng(options.screenshotPath, renderer_.viewportWidth(), renderer_.viewportHeight(), px))

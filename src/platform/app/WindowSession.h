@@ -2,6 +2,7 @@
 // Everything a window run adds around the engine: the window and its input, the renderer, the GUI pass and the
 // sound device, plus the frame loop that paces them and takes the screenshot.
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,9 @@ public:
 
     // Runs frames until quit, the window closes, `interrupted` is set or options.frames have run. Returns the exit
     // code: 1 when the screenshot could not be written.
-    int Run(Engine& engine, const RunOptions& options, const volatile std::sig_atomic_t& interrupted);
+    // `step` runs one frame (a replay's recorded one, say) and says whether to go on; by default engine.Step().
+    int Run(Engine& engine, const RunOptions& options, const volatile std::sig_atomic_t& interrupted,
+            const std::function<bool()>& step = {});
 
     Window& window() { return window_; }
     GlRenderer& renderer() { return renderer_; }

@@ -192,8 +192,14 @@ bool Engine::LoadSceneFileNow(const std::filesystem::path& file) {
     return sceneLoader_->LoadFile(file, [this] { EachSystem([](EngineSystem* s) { s->OnSceneUnloading(); }); });
 }
 
-void Engine::SetApplicationPaused(bool paused) { world_->BroadcastApplicationPause(paused); }
-void Engine::SetApplicationFocused(bool focused) { world_->BroadcastApplicationFocus(focused); }
+void Engine::SetApplicationPaused(bool paused) {
+    if (onApplicationState) onApplicationState(false, paused);
+    world_->BroadcastApplicationPause(paused);
+}
+void Engine::SetApplicationFocused(bool focused) {
+    if (onApplicationState) onApplicationState(true, focused);
+    world_->BroadcastApplicationFocus(focused);
+}
 
 // ---- facades ----
 

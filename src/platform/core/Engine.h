@@ -96,6 +96,8 @@ public:
 
     void SetApplicationPaused(bool paused);
     void SetApplicationFocused(bool focused);
+    // Told of every pause and focus change before the components are (session recordings).
+    std::function<void(bool focusChange, bool value)> onApplicationState;
 
 private:
     void LoadPendingScene();

@@ -24,9 +24,14 @@ public:
         fixedDelta_ = delta;
     }
 
+    // The real interval the last frame advanced by: fed back to Advance outside fixed-step mode, it reproduces the
+    // frame exactly (session replays).
+    double realStep() const { return realStep_; }
+
     // Advances one frame. realElapsed is the wall-clock time since the previous frame; ignored in fixed-step mode.
     void Advance(double realElapsed) {
         double real = fixedStep_ ? fixedDelta_ : (realElapsed < 0 ? 0 : realElapsed);
+        realStep_ = real;
         unscaledDeltaTime_ = static_cast<float>(real);
         unscaledTime_ += real;
         double clamped = real > maxDelta_ ? maxDelta_ : real;
@@ -36,7 +41,7 @@ public:
     }
 
 private:
-    double time_ = 0, unscaledTime_ = 0;
+    double time_ = 0, unscaledTime_ = 0, realStep_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
     float timeScale_ = 1.0f;
     float maxDelta_ = 1.0f / 3.0f;

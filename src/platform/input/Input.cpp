@@ -25,7 +25,15 @@ bool InputState::ValidKey(KeyCode key) {
     return i > static_cast<int>(KeyCode::None) && i < kKeyCodeCount;
 }
 
-void InputState::Push(Event e) { queue_.push_back(e); }
+void InputState::Push(Event e) {
+    if (onEvent) onEvent(e);
+    queue_.push_back(e);
+}
+
+void InputState::Feed(const Event& e) {
+    if (e.kind == EventKind::Reset) Reset();
+    else Push(e);
+}
 
 void InputState::PointerDown(float x, float y) {
     if (!Finite(x, y)) return Log::Warning("input: pointer down with a non-finite position dropped");
@@ -114,6 +122,7 @@ void InputState::BeginFrame(float unscaledDeltaTime) {
 }
 
 void InputState::Reset() {
+    if (onEvent) onEvent({EventKind::Reset, {}});
     queue_.clear();
     buttons_ = {};
     previous_ = position_;

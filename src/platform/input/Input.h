@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,15 +76,19 @@ public:
 
     size_t pendingEventCount() const { return queue_.size(); }
 
-private:
-    bool pointerCaptured_ = false;
-    bool pointerBlocked_ = false;
-    enum class EventKind { PointerDown, PointerMove, PointerUp, PointerUpHere, KeyDown, KeyUp };
+    // Every event as it is queued, and every Reset, in order: what a session recording keeps. Feed plays one back.
+    enum class EventKind { PointerDown, PointerMove, PointerUp, PointerUpHere, KeyDown, KeyUp, Reset };
     struct Event {
         EventKind kind;
         Vector2 position;
         KeyCode key = KeyCode::None;
     };
+    std::function<void(const Event&)> onEvent;
+    void Feed(const Event& e);
+
+private:
+    bool pointerCaptured_ = false;
+    bool pointerBlocked_ = false;
     struct Button {
         bool held = false, down = false, up = false;
         bool changed = false;  // a transition already happened this frame

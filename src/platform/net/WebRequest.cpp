@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "BuildSettings.h"
 #include "platform/core/Engine.h"
@@ -44,6 +45,14 @@ public:
             Remove(r);
             r->Finish(WebRequestResult::ConnectionError, "Request aborted");
         }
+        for (auto& [r, exchange] : std::vector(replaying_)) {
+            Remove(r);
+            r->Finish(WebRequestResult::ConnectionError, "Request aborted");
+        }
+        for (WebRequest* r : std::vector(unanswered_)) {
+            Remove(r);
+            r->Finish(WebRequestResult::ConnectionError, "Request aborted");
+        }
         if (multi_) curl_multi_cleanup(multi_);
     }
 
@@ -56,20 +65,63 @@ public:
     CURLM* multi() { return multi_; }
 
     void Add(WebRequest* r) {
+        r->sequence_ = nextSequence_++;
         running_.push_back(r);
         r->pump_ = this;
         curl_multi_add_handle(multi_, static_cast<CURL*>(r->easy_));
     }
     void Remove(WebRequest* r) {
+        r->pump_ = nullptr;
+        std::erase(unanswered_, r);
+        if (auto it = std::find_if(replaying_.begin(), replaying_.end(), [r](auto& p) { return p.first == r; });
+            it != replaying_.end()) {
+            replaying_.erase(it);
+            return;
+        }
         auto it = std::find(running_.begin(), running_.end(), r);
         if (it == running_.end()) return;
         running_.erase(it);
-        r->pump_ = nullptr;
         curl_multi_remove_handle(multi_, static_cast<CURL*>(r->easy_));
     }
-    size_t count() const { return running_.size(); }
+    size_t count() const { return running_.size() + replaying_.size() + unanswered_.size(); }
+
+    void RecordInto(std::function<void(const WebExchange&)> recorder) { recorder_ = std::move(recorder); }
+    void ReplayFrom(std::deque<WebExchange> exchanges) {
+        replay_ = true;
+        for (WebExchange& x : exchanges) script_.emplace(x.sequence, std::move(x));
+    }
+    bool replaying() const { return replay_; }
+    // A replayed request waits for its recorded answer, or for ever where the recorded one never finished.
+    void AddReplay(WebRequest* r) {
+        r->sequence_ = nextSequence_++;
+        auto it = script_.find(r->sequence_);
+        if (it == script_.end()) {
+            r->pump_ = this;
+            unanswered_.push_back(r);
+            return;
+        }
+        WebExchange next = std::move(it->second);
+        script_.erase(it);
+        if (next.method != r->method_ || next.url != r->url_)
+            Log::Warning("replay: request " + r->method_ + " " + r->url_ + " gets the recorded answer to " +
+                         next.method + " " + next.url);
+        r->pump_ = this;
+        replaying_.emplace_back(r, std::move(next));
+    }
 
     void Poll() {
+        for (size_t i = 0; i < replaying_.size();) {
+            auto [r, x] = replaying_[i];
+            if (x.frame > Time::frameCount()) {
+                ++i;
+                continue;
+            }
+            replaying_.erase(replaying_.begin() + static_cast<std::ptrdiff_t>(i));
+            r->pump_ = nullptr;
+            r->responseCode_ = x.responseCode;
+            r->body_ = x.text;
+            r->Finish(x.result, x.error);
+        }
         if (running_.empty()) return;
         int still = 0;
         curl_multi_perform(multi_, &still);
@@ -82,6 +134,9 @@ public:
             if (!r) continue;
             Remove(r);
             r->Complete(static_cast<int>(code));
+            if (recorder_)
+                recorder_({r->sequence_, r->method_, r->url_, r->requestBody_, Time::frameCount(), r->result_,
+                           r->responseCode_, r->body_, r->error_});
         }
     }
 
@@ -90,6 +145,12 @@ public:
 private:
     CURLM* multi_ = nullptr;
     std::vector<WebRequest*> running_;
+    std::function<void(const WebExchange&)> recorder_;
+    uint64_t nextSequence_ = 0;
+    bool replay_ = false;
+    std::map<uint64_t, WebExchange> script_;
+    std::vector<WebRequest*> unanswered_;
+    std::vector<std::pair<WebRequest*, WebExchange>> replaying_;
 };
 namespace {
 const ProvideService<WebRequestPump> kNetworkService{ServiceSlot::Network};
@@ -125,6 +186,10 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::string method, const std::str
         return r;
     }
     WebRequestPump* pump = WebRequestPump::Current();
+    if (pump && pump->replaying()) {
+        pump->AddReplay(r.get());
+        return r;
+    }
     CURL* easy = pump ? curl_easy_init() : nullptr;
     if (!easy || !pump->multi()) {
         if (easy) curl_easy_cleanup(easy);
@@ -157,10 +222,8 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::string method, const std::str
 }
 
 WebRequest::~WebRequest() {
-    if (easy_) {
-        if (pump_) pump_->Remove(this);
-        curl_easy_cleanup(static_cast<CURL*>(easy_));
-    }
+    if (pump_) pump_->Remove(this);
+    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
 }
 
 size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
@@ -236,6 +299,14 @@ void WebRequest::ResetLimits() { Limits() = LimitSettings{}; }
 
 void WebRequest::PollAll() {
     if (WebRequestPump* pump = WebRequestPump::Current()) pump->Poll();
+}
+
+void WebRequest::RecordInto(std::function<void(const WebExchange&)> recorder) {
+    if (WebRequestPump* pump = WebRequestPump::Current()) pump->RecordInto(std::move(recorder));
+}
+
+void WebRequest::ReplayFrom(std::deque<WebExchange> exchanges) {
+    if (WebRequestPump* pump = WebRequestPump::Current()) pump->ReplayFrom(std::move(exchanges));
 }
 
 size_t WebRequest::activeCount() {

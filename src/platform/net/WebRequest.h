@@ -11,6 +11,8 @@
 // time-out and a cap on the answer's size (build settings): without them a silent server would hold a request for
 // ever and a huge answer could exhaust memory. Both end as a connection error with its error text.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +35,16 @@ struct WebRequestLimits {
     double timeoutSeconds = 0;  // total time for the whole transfer, redirects included
     long maxBodyBytes = 0;
     long maxRedirects = 0;
+};
+
+// A finished transfer as a session recording keeps it and a replay gives it back.
+struct WebExchange {
+    uint64_t sequence = 0;  // the order in which its engine started requests, from 0
+    std::string method, url, requestBody;
+    int64_t frame = 0;  // the frame it finished in
+    WebRequestResult result = WebRequestResult::ConnectionError;
+    long responseCode = 0;
+    std::string text, error;
 };
 
 class WebRequest : public AsyncOperation {
@@ -75,6 +87,12 @@ public:
     static void PollAll();
     static size_t activeCount();
 
+    // On the current engine. Recording: told of every transfer as it finishes. Replay: nothing is sent; the k-th
+    // request started gets the exchange of sequence k, in the frame it finished in; one the recording never saw
+    // finish stays in progress.
+    static void RecordInto(std::function<void(const WebExchange&)> recorder);
+    static void ReplayFrom(std::deque<WebExchange> exchanges);
+
 private:
     friend class WebRequestPump;
     WebRequest() = default;
@@ -95,6 +113,7 @@ private:
     bool overCap_ = false;
     void* easy_ = nullptr;  // CURL*, owned while the transfer runs
     WebRequestPump* pump_ = nullptr;  // the pump running the transfer, if any
+    uint64_t sequence_ = 0;
     char curlError_[256] = {};
 };
 
