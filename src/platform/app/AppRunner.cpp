@@ -25,6 +25,7 @@
 #include "platform/net/ServiceAddresses.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/scene/StateDump.h"
+#include "platform/ui/Inspector.h"
 
 namespace lip {
 
@@ -185,8 +186,12 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     if (onEngineReady) onEngineReady(engine);
 
     if (replay) replay->Prepare(engine);
+    // With --record the session goes to its file; a window where the inspector is on keeps it in memory instead,
+    // so that "Save recording" can write it when something goes wrong.
     std::optional<SessionRecorder> recorder;
-    if (!options.recordPath.empty()) {
+    const bool inMemory = options.recordPath.empty() && window && !replay && Inspector::Allowed();
+    if (!options.recordPath.empty() || inMemory) {
+        if (!seed) Random::InitState(*(seed = std::random_device{}()));
         RecordingHeader h;
         h.product = build::kProductName;
         h.version = build::kAppVersion;
@@ -204,11 +209,25 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
         h.progress = ProgressOf(store.get());
         std::string error;
         recorder.emplace();
-        if (!recorder->Open(options.recordPath, h, &error)) {
+        if (inMemory) {
+            recorder->OpenInMemory(h);
+        } else if (!recorder->Open(options.recordPath, h, &error)) {
             std::cerr << "lipstick: " << error << "\n";
             return 2;
         }
         recorder->Attach(engine);
+        if (window)
+            window->inspector().saveRecording = [&recorder, &engine, userDir]() -> std::string {
+                const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count();
+                auto file = userDir / "recordings" / ("session-" + std::to_string(stamp) + ".rec");
+                std::string why;
+                if (!recorder->SaveTo(file, engine, &why)) return why;
+                Log::Info("recording of " + std::to_string(engine.clock().frameCount()) + " frames saved to " +
+                          file.string());
+                return "saved to " + file.string();
+            };
     }
     std::string startScene = replay ? replay->recording().header.scene : options.scene;
     std::string startFile = replay ? replay->recording().header.sceneFile : options.sceneFile;

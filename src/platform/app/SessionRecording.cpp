@@ -390,6 +390,36 @@ bool SessionRecorder::Open(const std::filesystem::path& file, const RecordingHea
     return static_cast<bool>(out_);
 }
 
+void SessionRecorder::OpenInMemory(const RecordingHeader& header) {
+    inMemory_ = true;
+    memory_ = std::string(kMagic) + "\"header\":" + EncodeHeader(header).dump() + ",\"frames\":[\n";
+}
+
+bool SessionRecorder::SaveTo(const std::filesystem::path& file, Engine& engine, std::string* error) {
+    std::string body;
+    if (inMemory_) {
+        body = memory_;
+    } else {
+        out_.flush();
+        std::ifstream in(file_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        body = s.str();
+        if (finished_) body.erase(body.rfind("],\"end\":"));
+    }
+    Json end{{"frames", engine.clock().frameCount()}, {"digest", DigestText(DigestState(engine))}};
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << body << "],\"end\":" << end.dump() << "}\n";
+    out.flush();
+    if (!out) {
+        if (error) *error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
 Json SessionRecorder::ScreenNow() const {
     Rect a = Screen::safeArea();
     return {{"width", Screen::width()},
@@ -429,6 +459,19 @@ void SessionRecorder::Attach(Engine& engine) {
 }
 
 void SessionRecorder::WriteLine(const std::string& text) {
+    if (inMemory_) {
+        if (memoryFull_) return;
+        if (memory_.size() + text.size() > kMemoryBytes) {
+            // Frames cannot be dropped from the front: a replay needs every one from the start.
+            memoryFull_ = true;
+            Log::Warning("the session recording is full (" + std::to_string(kMemoryBytes >> 20) +
+                         " MiB); Save recording keeps the session up to now");
+            return;
+        }
+        memory_ += text;
+        memory_ += '\n';
+        return;
+    }
     out_ << text << '\n';
     if (double now = WallNow(); now - lastFlush_ >= 0.5) {
         out_.flush();
@@ -437,7 +480,7 @@ void SessionRecorder::WriteLine(const std::string& text) {
 }
 
 void SessionRecorder::AfterFrame(Engine& engine) {
-    if (finished_ || !out_) return;
+    if (finished_ || (!inMemory_ && !out_) || memoryFull_) return;
     current_.frame = engine.clock().frameCount();
     current_.realStep = engine.clock().realStep();
     if (current_.frame % kDigestEveryFrames == 0) current_.digest = DigestState(engine);
@@ -452,7 +495,7 @@ void SessionRecorder::AfterFrame(Engine& engine) {
 }
 
 void SessionRecorder::Finish(Engine& engine) {
-    if (finished_ || !out_) return;
+    if (finished_ || inMemory_ || !out_) return;
     finished_ = true;
     Json end{{"frames", engine.clock().frameCount()}, {"digest", DigestText(DigestState(engine))}};
     out_ << "],\"end\":" << end.dump() << "}\n";

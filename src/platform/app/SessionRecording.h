@@ -69,12 +69,18 @@ class SessionRecorder {
 public:
     // Writes the header at once; false with the reason when the file cannot be written.
     bool Open(const std::filesystem::path& file, const RecordingHeader& header, std::string* error);
+    // Keeps the recording in memory only, up to kMemoryBytes, for SaveTo (the inspector's "Save recording").
+    void OpenInMemory(const RecordingHeader& header);
+    static constexpr size_t kMemoryBytes = size_t{64} << 20;
     // Hooks into the engine's input, pause and focus changes, ad outcomes and web answers.
     void Attach(Engine& engine);
     // After each frame: writes the frame (with a digest every kDigestEveryFrames), flushing at least once a second.
     void AfterFrame(Engine& engine);
     // Writes the final digest and closes the document.
     void Finish(Engine& engine);
+    // A complete recording of the session so far (the frames up to the last one finished), ending with the current
+    // digest; the session goes on recording. False with the reason when it cannot be written.
+    bool SaveTo(const std::filesystem::path& file, Engine& engine, std::string* error);
 
 private:
     Json ScreenNow() const;
@@ -82,6 +88,9 @@ private:
 
     std::ofstream out_;
     std::filesystem::path file_;
+    bool inMemory_ = false;
+    std::string memory_;  // in memory: the header line, then the frames
+    bool memoryFull_ = false;
     RecordedFrame current_;
     Json nextBefore_ = Json::array();  // queued during a frame after its input hook: they count for the next frame
     std::shared_ptr<int> phase_;

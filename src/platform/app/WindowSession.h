@@ -36,6 +36,7 @@ public:
             const std::function<bool()>& step = {});
 
     Window& window() { return window_; }
+    Inspector& inspector() { return inspector_; }
     GlRenderer& renderer() { return renderer_; }
     bool soundDevice() const { return mixer_ != nullptr; }
 

@@ -79,6 +79,10 @@ void Inspector::Draw(World& world) {
         ImGui::End();
         return;
     }
+    if (saveRecording) {
+        if (ImGui::Button("Save recording")) saved_ = saveRecording();
+        if (!saved_.empty()) ImGui::TextWrapped("%s", saved_.c_str());
+    }
     if (ImGui::BeginChild("tree", ImVec2(0, 220), true)) {
         for (GameObject* root : world.activeScene().rootObjects()) DrawTree(root);
         for (GameObject* root : world.persistentScene().rootObjects()) DrawTree(root);

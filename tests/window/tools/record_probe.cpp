@@ -59,22 +59,23 @@ int main(int argc, char** argv) {
             if (previous) previous(frame);
             // What is pushed now arrives with the next frame's window events.
             const int w = Screen::width(), h = Screen::height();
+            // The start scene hands over to "Game" by frame 130.
             switch (frame) {
-                case 40: Mouse(SDL_MOUSEBUTTONDOWN, w / 2, h / 2); break;
-                case 42: Mouse(SDL_MOUSEBUTTONUP, w / 2, h / 2); break;
-                case 60: Mouse(SDL_MOUSEBUTTONDOWN, w / 2, h * 3 / 4); break;
-                case 100: Key(SDL_KEYDOWN, SDLK_LEFT); break;
-                case 130: Key(SDL_KEYUP, SDLK_LEFT); break;
-                case 150: Focus(SDL_WINDOWEVENT_FOCUS_LOST); break;
-                case 155: Focus(SDL_WINDOWEVENT_FOCUS_GAINED); break;
-                case 200: Mouse(SDL_MOUSEBUTTONUP, w / 3, h * 3 / 4); break;
-                case 260: Application::Quit(0); break;
+                case 150: Mouse(SDL_MOUSEBUTTONDOWN, w / 2, h / 2); break;
+                case 152: Mouse(SDL_MOUSEBUTTONUP, w / 2, h / 2); break;
+                case 170: Mouse(SDL_MOUSEBUTTONDOWN, w / 2, h * 3 / 4); break;
+                case 200: Key(SDL_KEYDOWN, SDLK_LEFT); break;
+                case 230: Key(SDL_KEYUP, SDLK_LEFT); break;
+                case 250: Focus(SDL_WINDOWEVENT_FOCUS_LOST); break;
+                case 255: Focus(SDL_WINDOWEVENT_FOCUS_GAINED); break;
+                case 320: Mouse(SDL_MOUSEBUTTONUP, w / 3, h * 3 / 4); break;
+                case 360: Application::Quit(0); break;
                 default:
-                    if (frame > 60 && frame < 200 && frame % 3 == 0)
+                    if (frame > 170 && frame < 320 && frame % 3 == 0)
                         Mouse(SDL_MOUSEMOTION, w / 2 + static_cast<int>((frame * 37) % 160) - 80, h * 3 / 4);
             }
             // Uneven frames, as on a busy machine.
-            std::this_thread::sleep_for(std::chrono::milliseconds((frame * 7) % 23));
+            std::this_thread::sleep_for(std::chrono::milliseconds((frame * 7) % 13));
         };
     });
 }
