@@ -41,11 +41,16 @@ void Mesh::SetTriangles(std::vector<int32_t> indices, int subMesh) {
     }
     if (subMesh >= subMeshCount()) subMeshes.resize(static_cast<size_t>(subMesh) + 1);
     subMeshes[static_cast<size_t>(subMesh)] = std::move(indices);
+    MarkModified();
 }
 
-void Mesh::SetSubMeshCount(int count) { subMeshes.resize(static_cast<size_t>(std::max(count, 0))); }
+void Mesh::SetSubMeshCount(int count) {
+    subMeshes.resize(static_cast<size_t>(std::max(count, 0)));
+    MarkModified();
+}
 
 void Mesh::Clear() {
+    MarkModified();
     vertices.clear();
     normals.clear();
     uv.clear();
@@ -57,6 +62,7 @@ void Mesh::Clear() {
 }
 
 void Mesh::RecalculateBounds() {
+    MarkModified();
     if (vertices.empty()) {
         bounds = {};
         return;
@@ -70,6 +76,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    MarkModified();
     const size_t n = vertices.size();
     std::vector<Vector3> sum(n);
     for (const auto& list : subMeshes) {

@@ -92,8 +92,15 @@ public:
     static std::shared_ptr<Mesh> CreateSphere(float radius = 0.5f, int longitudeSegments = 24,
                                               int latitudeSegments = 16);
 
+    // Bumped by every edit of the arrays made through the methods above (RecalculateBounds included, which code that
+    // moves vertices calls anyway); code that changes the arrays otherwise calls MarkModified. The renderer uploads
+    // a mesh again when its revision has moved.
+    uint64_t revision() const { return revision_; }
+    void MarkModified() { ++revision_; }
+
 private:
     std::vector<BlendShapeFrame> blendShapes_;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace lip

@@ -48,6 +48,8 @@ struct ComponentType {
     const PassRunner* passes = nullptr;  // null for abstract classes
     std::vector<std::unique_ptr<FieldEntry>> fields;    // this class's own, base fields come first via `base`
     std::vector<MethodEntry> methods;
+    // The world keeps a list of this type's live components (World::ForEachLive); set once with World::TrackLive.
+    mutable bool trackedLive = false;
 
     const FieldEntry* FindField(std::string_view field) const;
     const MethodEntry* FindMethod(std::string_view method) const;

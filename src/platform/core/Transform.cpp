@@ -125,6 +125,7 @@ void Transform::SetSiblingIndex(int index) {
     v.erase(std::find(v.begin(), v.end(), this));
     index = std::clamp(index, 0, static_cast<int>(v.size()));
     v.insert(v.begin() + index, this);
+    if (World* w = gameObject()->world_) ++w->hierarchyVersion_;
 }
 
 void Transform::SetAsLastSibling() {

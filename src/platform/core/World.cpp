@@ -19,11 +19,52 @@ std::vector<GameObject*> Scene::AllObjects() const {
 
 World::World(RoutineScheduler& routines, InvokeScheduler& invokes)
     : routines_(routines), invokes_(invokes), active_(std::make_unique<Scene>()) {
+    static uint64_t nextId = 1;
+    id_ = nextId++;
     persistent_.name = "KeepAcrossScenes";
     templates_.name = "Templates";
 }
 
 World::~World() { Shutdown(); }
+
+void World::TrackLive(const ComponentType& type) { type.trackedLive = true; }
+
+World::LiveList* World::FindLive(const ComponentType& type) {
+    auto it = liveLists_.find(&type);
+    return it == liveLists_.end() ? nullptr : &it->second;
+}
+const World::LiveList* World::FindLive(const ComponentType& type) const {
+    auto it = liveLists_.find(&type);
+    return it == liveLists_.end() ? nullptr : &it->second;
+}
+
+void World::SetLive(Component* c, bool live) {
+    c->live_ = live;
+    Refresh(c);
+    for (const ComponentType* t = &c->Type(); t; t = t->base) {
+        if (!t->trackedLive) continue;
+        LiveList& list = liveLists_[t];
+        ++list.version;
+        if (live) {
+            if (list.at.emplace(c, list.items.size()).second) list.items.push_back(c);
+        } else if (auto it = list.at.find(c); it != list.at.end()) {
+            list.items[it->second] = nullptr;
+            list.at.erase(it);
+            ++list.holes;
+            if (list.passes == 0) Compact(list);
+        }
+    }
+}
+
+// Closes the holes in order once they are a quarter of the list, so removal stays cheap and the order is kept.
+void World::Compact(LiveList& list) {
+    if (list.holes == 0 || list.holes * 4 < list.items.size()) return;
+    size_t w = 0;
+    for (Component* c : list.items)
+        if (c) list.at[c] = w, list.items[w++] = c;
+    list.items.resize(w);
+    list.holes = 0;
+}
 
 void World::Shutdown() {
     if (shuttingDown_) return;
@@ -117,8 +158,7 @@ void World::SyncComponent(Component* c) {
     GameObject* go = c->gameObject_;
     if (!go->activeInHierarchy_) {
         if (c->live_) {
-            c->live_ = false;
-            Refresh(c);
+            SetLive(c, false);
             Call(c, "OnDisable", [&] { c->OnDisable(); });
         }
         return;
@@ -129,13 +169,11 @@ void World::SyncComponent(Component* c) {
     }
     bool want = go->activeInHierarchy_ && c->enabled_ && !c->destroyPending_;
     if (want && !c->live_) {
-        c->live_ = true;
-        Refresh(c);
+        SetLive(c, true);
         Call(c, "OnEnable", [&] { c->OnEnable(); });
         if (!c->started_) startPending_.push_back(c);
     } else if (!want && c->live_) {
-        c->live_ = false;
-        Refresh(c);
+        SetLive(c, false);
         Call(c, "OnDisable", [&] { c->OnDisable(); });
     }
 }
@@ -176,6 +214,7 @@ void World::OnActiveChanged(GameObject* go) {
 }
 
 void World::OnParentChanged(GameObject* go, Transform* oldParent) {
+    ++hierarchyVersion_;
     Transform* p = go->transform_->parent_;
     if (!oldParent) RemoveRoot(go);
     if (!p) go->scene_->roots_.push_back(go);
@@ -274,8 +313,7 @@ void World::FlushDestroyQueue() {
         invokes_.CancelAllOwnedBy(dyingIds);
         for (Component* c : dying) {
             if (c->live_) {
-                c->live_ = false;
-                Refresh(c);
+                SetLive(c, false);
                 Call(c, "OnDisable", [&] { c->OnDisable(); });
             }
         }

@@ -3,6 +3,7 @@
 // pass began (entries added during the pass wait for the next frame) and skips what was disabled or destroyed
 // meanwhile. Destruction happens in one place: FlushDestroyQueue, at the end of the frame.
 #include <deque>
+#include <unordered_map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +93,37 @@ public:
             for (GameObject* r : s->roots_) VisitActive(r, fn);
     }
 
+    // Registries of live components (enabled, on an object active in the hierarchy) for the frame passes that need
+    // every one of a kind (renderers, text meshes, particles, canvases, buttons): they cost what they hold, not what
+    // the scene holds. A type opts in once with TrackLive, before its first component goes live; its subclasses
+    // count as it. Entries keep the order they went live in. A pass over a registry sees the entries that were live
+    // when it began and are still live and not marked for destruction; entries added meanwhile wait for the next.
+    static void TrackLive(const ComponentType& type);
+    template <class T, class Fn>
+    void ForEachLive(Fn&& fn) {
+        LiveList* list = FindLive(T::StaticType());
+        if (!list) return;
+        ++list->passes;
+        const size_t n = list->items.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = list->items[i]; c && !c->IsDestroyPending()) fn(static_cast<T*>(c));
+        if (--list->passes == 0) Compact(*list);
+    }
+    template <class T>
+    size_t LiveCount() const {
+        const LiveList* list = FindLive(T::StaticType());
+        return list ? list->items.size() - list->holes : 0;
+    }
+    // Bumped by every change to T's registry, and by every change of parent or sibling order, so callers can keep
+    // orderings built from them; id() tells worlds apart.
+    template <class T>
+    uint64_t liveVersion() const {
+        const LiveList* list = FindLive(T::StaticType());
+        return list ? list->version : 0;
+    }
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    uint64_t id() const { return id_; }
+
     // Frame passes.
     void RunStart();
     void RunUpdate();
@@ -123,6 +155,17 @@ private:
     friend class Transform;
 
     static void Refresh(Component* c) { c->inPasses_ = c->live_ && c->started_ && !c->destroyPending_; }
+    struct LiveList {
+        std::vector<Component*> items;  // null where one left during a pass
+        std::unordered_map<const Component*, size_t> at;
+        size_t holes = 0;
+        int passes = 0;  // passes walking the list now: no compaction until they end
+        uint64_t version = 0;
+    };
+    void SetLive(Component* c, bool live);
+    LiveList* FindLive(const ComponentType& type);
+    const LiveList* FindLive(const ComponentType& type) const;
+    static void Compact(LiveList& list);
     void AttachComponent(GameObject* go, std::unique_ptr<Component> c, const PassRunner* passes);
     void JoinPasses(Component* c, const PassRunner* passes);
     void SyncComponent(Component* c);
@@ -164,6 +207,14 @@ private:
     std::vector<Component*> startPending_;
     std::vector<Object*> destroyQueue_;
     bool shuttingDown_ = false;
+    std::unordered_map<const ComponentType*, LiveList> liveLists_;
+    uint64_t hierarchyVersion_ = 0;
+    uint64_t id_;
 };
 
 }  // namespace lip
+
+// In a component class's source file: the world keeps a registry of the class's live components (World::ForEachLive).
+#define LIP_TRACK_LIVE(Class)                                   \
+    [[maybe_unused]] static const bool lip_tracked_##Class = \
+        (::lip::World::TrackLive(Class::StaticType()), true)

@@ -4,10 +4,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 
 namespace lip {
 
 LIP_REGISTER_COMPONENT(ParticleSystem)
+LIP_TRACK_LIVE(ParticleSystem);
 
 namespace {
 constexpr float kBeforeStart = -1e-6f;  // so bursts at time 0 fire on the first step

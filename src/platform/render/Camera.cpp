@@ -65,11 +65,16 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
+    AllCameras(out);
+    return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.clear();
     for (Handle h : Enabled()) {
         auto* c = static_cast<Camera*>(ObjectRegistry::Resolve(h));
         if (Usable(c)) out.push_back(c);
     }
-    return out;
 }
 
 float Camera::aspect() const {

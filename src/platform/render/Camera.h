@@ -34,6 +34,8 @@ public:
     static Camera* main();
     // Every enabled camera on an active object, in the order they were enabled.
     static std::vector<Camera*> allCameras();
+    // The same into a list the caller keeps, so a frame allocates nothing.
+    static void AllCameras(std::vector<Camera*>& out);
 
     // Width over height of the screen, unless set.
     float aspect() const;

@@ -199,7 +199,8 @@ void GlRenderer::RenderFrame() {
     ++frame_;
     stats_ = {};
     SetupState();
-    auto cameras = Camera::allCameras();
+    std::vector<Camera*>& cameras = cameras_;
+    Camera::AllCameras(cameras);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     if (cameras.empty()) {
         glClearColor(0, 0, 0, 1);
@@ -251,20 +252,20 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
             out.push_back({g, s, m, model, depth, !IsUnlitShader(*m), IsTransparent(*m), m->renderQueue});
         }
     };
-    world->ForEachObject([&](GameObject* go) {
-        if (!go->activeInHierarchy() || !((mask >> go->layer()) & 1)) return;
-        // One renderer per object is the rule; GetComponent avoids a list per object on this hot path.
-        if (auto* r = go->GetComponent<MeshRenderer>(); r && r->enabled()) {
-            MeshFilter* f = go->GetComponent<MeshFilter>();
-            if (f && f->sharedMesh) add(*r, Upload(f->sharedMesh), *f->sharedMesh);
-        }
-        if (auto* r = go->GetComponent<SkinnedMeshRenderer>(); r && r->enabled() && r->sharedMesh) {
-            if (const Mesh* posed = r->posedMesh()) {
-                GpuMesh& g = dynamicMeshes_[r];
-                FillMesh(g, *posed);
-                g.lastUsed = frame_;
-                add(*r, &g, *posed);
-            }
+    // The registries hold only live renderers, so the cost follows what is shown, not what the scene holds.
+    world->ForEachLive<MeshRenderer>([&](MeshRenderer* r) {
+        if (!((mask >> r->gameObject()->layer()) & 1)) return;
+        MeshFilter* f = r->gameObject()->GetComponent<MeshFilter>();
+        if (f && f->sharedMesh) add(*r, Upload(f->sharedMesh), *f->sharedMesh);
+    });
+    world->ForEachLive<SkinnedMeshRenderer>([&](SkinnedMeshRenderer* r) {
+        if (!r->sharedMesh || !((mask >> r->gameObject()->layer()) & 1)) return;
+        if (const Mesh* posed = r->posedMesh()) {
+            GpuMesh& g = dynamicMeshes_[r->GetInstanceID()];
+            // A pose that did not change since the last frame is not sent again.
+            if (!g.vao || g.source != posed || g.revision != posed->revision()) FillMesh(g, *posed);
+            g.lastUsed = frame_;
+            add(*r, &g, *posed);
         }
     });
 }
@@ -359,7 +360,8 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
     }
     const size_t n = mesh.vertices.size();
     const bool hasN = mesh.normals.size() == n, hasUv = mesh.uv.size() == n, hasC = mesh.colors.size() == n;
-    std::vector<float> v(n * kFloatsPerVertex);
+    std::vector<float>& v = fillVertices_;
+    v.resize(n * kFloatsPerVertex);
     for (size_t i = 0; i < n; ++i) {
         float* o = &v[i * kFloatsPerVertex];
         Vector3 p = mesh.vertices[i];
@@ -371,7 +373,8 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
         o[6] = uv.x; o[7] = uv.y;
         o[8] = c.r; o[9] = c.g; o[10] = c.b; o[11] = c.a;
     }
-    std::vector<uint32_t> idx;
+    std::vector<uint32_t>& idx = fillIndices_;
+    idx.clear();
     g.subMeshes.clear();
     for (const auto& sub : mesh.subMeshes) {
         int first = static_cast<int>(idx.size());
@@ -398,15 +401,17 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
     g.vertexCount = n;
     g.indexCount = 0;
     for (const auto& sub : mesh.subMeshes) g.indexCount += sub.size();
+    g.source = &mesh;
+    g.revision = mesh.revision();
 }
 
 GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
     GpuMesh& g = meshes_[mesh.get()];
     size_t indexCount = 0;
     for (const auto& sub : mesh->subMeshes) indexCount += sub.size();
-    // A different mesh at a freed address, or a mesh rebuilt to another size, is uploaded again.
+    // A different mesh at a freed address, or a mesh edited since (its revision moved), is uploaded again.
     if (!g.vao || g.owner.expired() || g.owner.lock() != mesh || g.vertexCount != mesh->vertices.size() ||
-        g.indexCount != indexCount) {
+        g.indexCount != indexCount || g.revision != mesh->revision()) {
         FillMesh(g, *mesh);
         g.owner = mesh;
     }
@@ -550,20 +555,18 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     World& world = Engine::Current()->world();
     Transform* ct = camera.transform();
     Vector3 right = ct->right(), up = ct->up(), fwd = ct->forward(), cp = ct->position();
-    struct P {
-        const Particle* p;
-        float d;
-    };
-    std::vector<P> all;
-    for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->enabled() || !((camera.cullingMask >> ps->gameObject()->layer()) & 1)) continue;
+    std::vector<ParticleRef>& all = particles_;
+    all.clear();
+    world.ForEachLive<ParticleSystem>([&](ParticleSystem* ps) {
+        if (!((camera.cullingMask >> ps->gameObject()->layer()) & 1)) return;
         for (const Particle& p : ps->particles()) all.push_back({&p, Vector3::Dot(p.position - cp, fwd)});
-    }
+    });
     if (all.empty()) return;
-    std::sort(all.begin(), all.end(), [](const P& a, const P& b) { return a.d > b.d; });
-    std::vector<UiVertex> v;
+    std::sort(all.begin(), all.end(), [](const ParticleRef& a, const ParticleRef& b) { return a.d > b.d; });
+    std::vector<UiVertex>& v = dynamicVerts_;
+    v.clear();
     v.reserve(all.size() * 6);
-    for (const P& e : all) {
+    for (const ParticleRef& e : all) {
         const Particle& p = *e.p;
         Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
         Vector3 c[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
@@ -586,9 +589,10 @@ void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
     if (!font_.loaded()) return;
     if (!Engine::Current()) return;
     World& world = Engine::Current()->world();
-    std::vector<UiVertex> v;
-    for (TextMesh* tm : world.FindObjectsOfType<TextMesh>()) {
-        if (!tm->enabled() || tm->text.empty() || !((camera.cullingMask >> tm->gameObject()->layer()) & 1)) continue;
+    std::vector<UiVertex>& v = dynamicVerts_;
+    v.clear();
+    world.ForEachLive<TextMesh>([&](TextMesh* tm) {
+        if (tm->text.empty() || !((camera.cullingMask >> tm->gameObject()->layer()) & 1)) return;
         float size = tm->fontSize > 0 ? static_cast<float>(tm->fontSize) : UiFont::kBakeSize;
         float k = kTextMeshUnitsPerPixel * tm->characterSize;
         float w = 0;
@@ -615,7 +619,7 @@ void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
                 v.push_back({p.x, p.y, p.z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
             }
         }
-    }
+    });
     if (v.empty()) return;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -634,16 +638,11 @@ void GlRenderer::DrawUi() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     uiProj_ = Ortho(static_cast<float>(width_), static_cast<float>(height_));
-    std::vector<Canvas*> roots;
-    if (Engine* e = Engine::Current()) {
-        for (Canvas* c : e->world().FindObjectsOfType<Canvas>())
-            if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
-    }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : roots) {
-        c->SyncToScreen();
-        DrawUiTree(c->transform());
-    }
+    if (Engine* e = Engine::Current())
+        for (Canvas* c : Canvas::RootsInDrawOrder(e->world())) {
+            c->SyncToScreen();
+            DrawUiTree(c->transform());
+        }
     FlushUi(uiTexture_);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -679,8 +678,9 @@ void GlRenderer::UiText(const std::string& text, float size, Rect box, int align
 void GlRenderer::DrawUiTree(Transform* t) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
-    for (Graphic* g : go->GetComponents<Graphic>()) {
-        if (!g->enabled()) continue;
+    for (const auto& component : go->components()) {
+        if (!component->enabled() || !component->Type().IsA(Graphic::StaticType())) continue;
+        auto* g = static_cast<Graphic*>(component.get());
         RectTransform* rt = g->rectTransform();
         if (!rt) continue;
         Rect r = rt->ScreenRect();

@@ -19,6 +19,8 @@
 
 namespace lip {
 
+struct Particle;
+
 class Camera;
 class Material;
 class Mesh;
@@ -70,6 +72,8 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         std::vector<std::pair<int, int>> subMeshes;  // first index, count
         size_t vertexCount = 0, indexCount = 0;
+        const void* source = nullptr;  // the mesh last uploaded, at its revision
+        uint64_t revision = 0;
         int64_t lastUsed = 0;
     };
     struct GpuTexture {
@@ -117,7 +121,17 @@ private:
     UiFont font_;
     std::shared_ptr<Texture2D> white_, particleDot_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
-    std::unordered_map<const void*, GpuMesh> dynamicMeshes_;  // posed skinned meshes, by renderer
+    std::unordered_map<uint64_t, GpuMesh> dynamicMeshes_;  // posed skinned meshes, by renderer instance id
+    // Scratch space reused every frame, so drawing allocates nothing once warm.
+    std::vector<float> fillVertices_;
+    std::vector<uint32_t> fillIndices_;
+    struct ParticleRef {
+        const Particle* p;
+        float d;
+    };
+    std::vector<ParticleRef> particles_;
+    std::vector<UiVertex> dynamicVerts_;
+    std::vector<Camera*> cameras_;
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
     unsigned dynVao_ = 0, dynVbo_ = 0, instVbo_ = 0;
     std::vector<float> instanceData_;

@@ -5,10 +5,12 @@
 #include "platform/core/ComponentType.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace lip {
 
 LIP_REGISTER_COMPONENT(SkinnedMeshRenderer)
+LIP_TRACK_LIVE(SkinnedMeshRenderer);
 
 void SkinnedMeshRenderer::Describe(Fields<SkinnedMeshRenderer>& f) {
     f.Field("mesh", &SkinnedMeshRenderer::sharedMesh).Field("blendShapeWeights", &SkinnedMeshRenderer::weights_);

@@ -1,8 +1,10 @@
 #include "platform/render/TextMesh.h"
+#include "platform/core/World.h"
 
 namespace lip {
 
 LIP_REGISTER_COMPONENT(TextMesh)
+LIP_TRACK_LIVE(TextMesh);
 
 int TextMesh::FindAnimatedProperty(std::string_view property, int& width) {
     if (property != "color") return -1;

@@ -4,11 +4,13 @@
 #include <exception>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/ui/UiEventSystem.h"
 
 namespace lip {
 
 LIP_REGISTER_COMPONENT(Button)
+LIP_TRACK_LIVE(Button);
 
 void Button::OnEnable() {
     UiEventSystem::Current();  // makes sure presses are being looked at

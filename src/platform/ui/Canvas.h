@@ -7,11 +7,15 @@
 // directly. It follows the screen once per frame (UiEventSystem) and whenever its geometry is asked for.
 // Widgets are drawn, and hit, in hierarchy order: later siblings above earlier ones, children above their parent;
 // canvases by sortingOrder.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Math.h"
 
 namespace lip {
+
+class World;
 
 class Canvas : public Component {
     LIP_COMPONENT(Canvas, Component)
@@ -30,6 +34,10 @@ public:
     // Places a root canvas over the screen as it is now.
     void SyncToScreen() const;
     bool isRootCanvas() const;
+    // The world's enabled root canvases by sortingOrder, then in hierarchy order: the order they are drawn in, so
+    // the last one drawn at a point takes the hit there. Rebuilt only when canvases come or go or the hierarchy
+    // changes; valid until the next change.
+    static const std::vector<Canvas*>& RootsInDrawOrder(World& world);
 
     void OnEnable() override;
     void OnDisable() override;

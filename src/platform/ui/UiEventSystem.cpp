@@ -24,22 +24,20 @@ namespace {
 // Depth first in sibling order: the order widgets are drawn in, so the last hit is the topmost.
 void Walk(GameObject* go, Vector2 point, Graphic*& top) {
     if (!go->activeInHierarchy()) return;
-    for (Graphic* g : go->GetComponents<Graphic>())
+    for (const auto& c : go->components()) {
+        if (!c->Type().IsA(Graphic::StaticType())) continue;
+        auto* g = static_cast<Graphic*>(c.get());
         if (g->raycastTarget && g->isActiveAndEnabled())
             if (auto* rt = go->GetComponent<RectTransform>(); rt && rt->ContainsScreenPoint(point)) top = g;
+    }
     for (Transform* child : go->transform()->children()) Walk(child->gameObject(), point, top);
 }
 }  // namespace
 
 Graphic* UiEventSystem::Raycast(Vector2 point) const {
-    std::vector<Canvas*> roots;
-    for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>()) {
-        Transform* p = c->transform()->parent();
-        if (!p || !p->gameObject()->GetComponentInParent<Canvas>()) roots.push_back(c);  // nested ones are walked
-    }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Nested canvases are walked with their root.
     Graphic* top = nullptr;
-    for (Canvas* c : roots) Walk(c->gameObject(), point, top);
+    for (Canvas* c : Canvas::RootsInDrawOrder(engine_.world())) Walk(c->gameObject(), point, top);
     return top;
 }
 
