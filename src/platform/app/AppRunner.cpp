@@ -130,8 +130,11 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     else if (!options.scene.empty()) loaded = engine.LoadSceneNow(options.scene);
     else if (auto first = engine.scenes().NameAt(0)) loaded = engine.LoadSceneNow(*first);
     else {
-        Log::Warning("no scene list found; starting with an empty scene");
-        loaded = true;
+        // An empty scene is no game: say why there is no start scene instead of starting one.
+        const auto& why = engine.scenes().sceneListErrors();
+        std::cerr << "lipstick: no start scene: " << (why.empty() ? std::string("the scene list is empty") : why.front())
+                  << " (or give --scene NAME or --scene-file PATH)\n";
+        return 1;
     }
     if (!loaded) {
         std::cerr << "lipstick: the start scene could not be loaded (see the log above)\n";
@@ -155,7 +158,7 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
 
     if (!options.dumpPath.empty()) {
         std::vector<LogLine> lines(captured.begin(), captured.end());
-        if (!WriteFile(options.dumpPath, DumpState(engine, lines).dump(2) + "\n")) {
+        if (!WriteFile(options.dumpPath, StateDumpText(DumpState(engine, lines)))) {
             std::cerr << "lipstick: cannot write the dump to " << options.dumpPath << "\n";
             return 1;
         }
