@@ -69,8 +69,10 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
         ~SinkGuard() { Log::RemoveSink(id); }
     } guard{sink};
 
+    EngineOptions engineOptions;
+    engineOptions.assetDir = options.assetDir;
     if (options.checkScenes) {
-        Engine engine;
+        Engine engine(engineOptions);
         auto errors = engine.scenes().CheckAll();
         for (auto& e : errors) std::cerr << e << "\n";
         std::cerr << (errors.empty() ? "all scenes and templates are valid\n"
@@ -99,7 +101,7 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     }
 
     auto store = SettingsStore::OpenFile(userDir / "settings.db");
-    Engine engine;
+    Engine engine(engineOptions);
     engine.UseSettingsStore(store.get());
     if (!options.settingsUrl.empty()) ServiceAddresses::SetSettingsBase(options.settingsUrl);
     // The ad network joins the engine before the window's GUI pass so that its overlay draws while the pass is

@@ -1,6 +1,7 @@
 #pragma once
 // The game's command-line flags. Parsing never exits; the caller prints the message and picks the exit code.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct RunOptions {
     std::string adSettings;   // --ads fill=F,latency=S: the simulated ad network's fill rate and load latency
     std::string settingsUrl;  // --settings-url URL: the game-settings service's base address
     bool autoplay = false;    // --autoplay: the game plays itself (the app wires the autopilot in)
+    std::filesystem::path assetDir;  // no flag: empty is the build's asset folder; tests give fixtures
 };
 
 struct ParseResult {

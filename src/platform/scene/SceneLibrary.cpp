@@ -20,6 +20,12 @@ constexpr int kMaxObjectDepth = 256;
 const char* const kObjectKeys[] = {"id", "name", "tag", "layer", "active", "transform", "components", "children",
                                    "template", "overrides"};
 
+// Names are looked up, not joined blindly: no separators, parent steps or NUL (which would cut the path short).
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name != "." &&
+           name != "..";
+}
+
 bool IsKnownObjectKey(const std::string& k) {
     for (const char* key : kObjectKeys)
         if (k == key) return true;
@@ -70,9 +76,7 @@ int SceneLibrary::BuildIndexOf(const std::string& name) const {
 }
 
 std::optional<std::filesystem::path> SceneLibrary::PathOf(const std::string& name) const {
-    // Names are looked up, not joined blindly: no separators or parent steps.
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "..")
-        return std::nullopt;
+    if (!IsPlainName(name)) return std::nullopt;
     auto p = assetDir_ / "scenes" / (name + ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
@@ -80,8 +84,7 @@ std::optional<std::filesystem::path> SceneLibrary::PathOf(const std::string& nam
 }
 
 std::optional<std::filesystem::path> SceneLibrary::TemplatePath(const std::string& name) const {
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "..")
-        return std::nullopt;
+    if (!IsPlainName(name)) return std::nullopt;
     for (const char* dir : {"templates", "resources"}) {
         auto p = assetDir_ / dir / (name + ".json");
         std::error_code ec;
@@ -474,7 +477,9 @@ std::vector<std::string> SceneLibrary::CheckAll() {
         }
     }
     for (auto& name : sceneList_)
-        if (!PathOf(name)) errors.push_back("scene list names \"" + name + "\", but there is no scenes/" + name + ".json");
+        if (!PathOf(name))
+            errors.push_back((assetDir_ / "scenes" / "scenes.json").string() + ": names \"" + name +
+                             "\", but there is no scenes/" + name + ".json");
     return errors;
 }
 
