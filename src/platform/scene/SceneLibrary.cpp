@@ -1,7 +1,6 @@
 #include "platform/scene/SceneLibrary.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/Engine.h"
@@ -42,9 +41,10 @@ SceneLibrary::~SceneLibrary() = default;
 void SceneLibrary::LoadSceneList() {
     auto file = assetDir_ / "scenes" / "scenes.json";
     std::vector<std::string>& errors = sceneListErrors_;
+    // A missing list is not logged here, since tests and tools run engines without scenes; the start and
+    // --check-scenes report it.
     std::error_code ec;
     if (!std::filesystem::is_directory(assetDir_ / "scenes", ec)) {
-        // Quiet here: tests and tools run engines without scenes. The start and --check-scenes say it.
         errors.push_back((assetDir_ / "scenes").string() + ": no scenes folder, so no scene list");
         return;
     }
