@@ -1,6 +1,6 @@
 // Hostile files through every loader of outside data. A row passes when the loader either loads cleanly or
 // reports a clear error naming the file, and the process survives. Time bound: each row runs in well under a
-// second in the default build (the whole table in about 10 s) and in a few seconds under the sanitizers. Before
+// second in the default build (the whole table in about 10 s, about 20 s under the sanitizers). Before
 // the reader and the builder were mended the 200,000-member rows took tens of seconds, a descending input script
 // over a minute, and the deep rows overflowed the stack. A row that hangs is caught by ctest's timeout.
 #include <gtest/gtest.h>

@@ -135,7 +135,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
+    } catch (const std::exception& e) {  // the library's errors, and running out of memory on a huge file
         return report(std::string("not valid JSON: ") + e.what());
     }
     if (!root.is_object()) return report(std::string("expected an object at the top, got ") + KindName(root));
