@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/core/JsonReader.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 
@@ -150,13 +151,11 @@ bool JsonXmlHelper::KeepReadErrors(const std::vector<std::string>& errors, std::
 }
 
 bool JsonXmlHelper::ParseJson(const std::string& text, Json& out, std::string* error) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
-        return false;
-    }
+    // The shared reader: linear in the number of members, and nesting bounded.
+    auto parsed = ParseJsonText(text, error);
+    if (!parsed) return false;
+    out = std::move(*parsed);
+    return true;
 }
 
 std::string JsonXmlHelper::ShortTypeName(const char* mangled) {

@@ -75,8 +75,10 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
         ~SinkGuard() { Log::RemoveSink(id); }
     } guard{sink};
 
+    EngineOptions engineOptions;
+    engineOptions.assetDir = options.assetDir;
     if (options.checkScenes) {
-        Engine engine;
+        Engine engine(engineOptions);
         auto errors = engine.scenes().CheckAll();
         for (auto& e : errors) std::cerr << e << "\n";
         std::cerr << (errors.empty() ? "all scenes and templates are valid\n"
@@ -151,7 +153,7 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
                     else store->SetString(e.key, v);
                 },
                 e.value);
-    Engine engine;
+    Engine engine(engineOptions);
     engine.UseSettingsStore(store.get());
     const std::string settingsUrl = replay ? replay->recording().header.settingsUrl : options.settingsUrl;
     if (!settingsUrl.empty()) ServiceAddresses::SetSettingsBase(settingsUrl);
@@ -237,8 +239,11 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     else if (!startScene.empty()) loaded = engine.LoadSceneNow(startScene);
     else if (auto first = engine.scenes().NameAt(0)) loaded = engine.LoadSceneNow(*first);
     else {
-        Log::Warning("no scene list found; starting with an empty scene");
-        loaded = true;
+        // An empty scene is no game: say why there is no start scene instead of starting one.
+        const auto& why = engine.scenes().sceneListErrors();
+        std::cerr << "lipstick: no start scene: " << (why.empty() ? std::string("the scene list is empty") : why.front())
+                  << " (or give --scene NAME or --scene-file PATH)\n";
+        return 1;
     }
     if (!loaded) {
         std::cerr << "lipstick: the start scene could not be loaded (see the log above)\n";
@@ -275,7 +280,7 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
 
     if (!options.dumpPath.empty()) {
         std::vector<LogLine> lines(captured.begin(), captured.end());
-        if (!WriteFile(options.dumpPath, DumpState(engine, lines).dump(2) + "\n")) {
+        if (!WriteFile(options.dumpPath, StateDumpText(DumpState(engine, lines)))) {
             std::cerr << "lipstick: cannot write the dump to " << options.dumpPath << "\n";
             return 1;
         }

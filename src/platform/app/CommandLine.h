@@ -1,6 +1,7 @@
 #pragma once
 // The game's command-line flags. Parsing never exits; the caller prints the message and picks the exit code.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct RunOptions {
     // Session recordings (docs/record-replay.md).
     std::string recordPath;  // --record FILE
     std::string replayPath;  // --replay FILE
+    std::filesystem::path assetDir;  // no flag: empty is the build's asset folder; tests give fixtures
 };
 
 struct ParseResult {

@@ -14,6 +14,7 @@
 #include "platform/assets/Sprite.h"
 #include "platform/assets/Texture2D.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 
 #ifndef LIPSTICK_ASSET_DIR
@@ -55,23 +56,16 @@ bool SafeName(const std::string& name) {
            name != "." && name != ".." && name.find('\0') == std::string::npos;
 }
 
-std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {
+// Null with the reason logged, except for a missing file, which the caller names.
+std::optional<Json> ReadAssetJson(const std::filesystem::path& file) {
     std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) return std::nullopt;
-    if (size > kMaxAssetJsonBytes) {
-        Log::Error(file.string() + ": asset file is too large");
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        Log::Error(file.string() + ": not valid JSON: " + e.what());
-        return std::nullopt;
-    }
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    std::string error;
+    JsonReadLimits limits;
+    limits.maxBytes = kMaxAssetJsonBytes;
+    auto doc = ReadJsonFile(file, &error, limits);
+    if (!doc) Log::Error(error);
+    return doc;
 }
 
 template <class T, class Fn>
@@ -192,14 +186,18 @@ void Assets::Clear() {
 
 std::shared_ptr<Material> Assets::LoadMaterial(const std::string& name) {
     return Cached(TheCache().materials, name, [&]() -> std::shared_ptr<Material> {
-        auto file = Root() / "materials" / (name + ".json");
-        auto j = ReadJsonFile(file);
-        if (!j) {
-            Log::Error("material \"" + name + "\" not found in " + (Root() / "materials").string());
-            return nullptr;
-        }
-        return ParseMaterial(name, *j, file);
+        return ReadMaterialFile(name, Root() / "materials" / (name + ".json"));
     });
+}
+
+std::shared_ptr<Material> Assets::ReadMaterialFile(const std::string& name, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        Log::Error("material \"" + name + "\" not found in " + file.parent_path().string());
+        return nullptr;
+    }
+    auto j = ReadAssetJson(file);
+    return j ? ParseMaterial(name, *j, file) : nullptr;
 }
 
 std::shared_ptr<Mesh> Assets::LoadMesh(const std::string& name) {
@@ -221,7 +219,7 @@ std::shared_ptr<Mesh> Assets::LoadMesh(const std::string& name) {
             return m;
         }
         auto file = Root() / "meshes" / (name + ".json");
-        auto j = ReadJsonFile(file);
+        auto j = ReadAssetJson(file);
         if (!j) {
             Log::Error("mesh \"" + name + "\" is neither built in nor in " + (Root() / "meshes").string());
             return nullptr;

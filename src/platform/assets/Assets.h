@@ -31,6 +31,8 @@ public:
     static std::shared_ptr<AudioClip> LoadAudio(const std::string& name);
     static std::shared_ptr<Texture2D> LoadTexture(const std::string& name);
     static std::shared_ptr<Sprite> LoadSprite(const std::string& name);
+    // One material file, read afresh and not cached.
+    static std::shared_ptr<Material> ReadMaterialFile(const std::string& name, const std::filesystem::path& file);
 
     template <class T>
     static std::shared_ptr<T> Load(const std::string& name);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/GameObject.h"
+
 namespace lip {
 
 void LoadContext::Error(const std::string& message) { errors.push_back(Where() + ": " + message); }
@@ -10,6 +12,7 @@ void LoadContext::Error(const std::string& message) { errors.push_back(Where() +
 std::string LoadContext::Where() const {
     std::string s = file.empty() ? std::string("<memory>") : file;
     if (!objectPath.empty()) s += ": object \"" + objectPath + "\"";
+    else if (object) s += ": object \"" + object->Path() + "\"";
     if (!component.empty()) s += ": component " + component;
     if (!field.empty()) s += ": field \"" + field + "\"";
     return s;

@@ -17,11 +17,15 @@ namespace lip {
 
 using Json = nlohmann::ordered_json;  // keeps members in file order, e.g. in the state dump
 class Object;
+class GameObject;
 
 struct LoadContext {
     // Where the reader is, so every error names the file, the object path and the field.
     std::string file;
     std::string objectPath;
+    // Named by its path only when an error is reported, and only while objectPath is empty: paths cost as much as
+    // the object is deep.
+    const GameObject* object = nullptr;
     std::string component;
     std::string field;
     std::vector<std::string> errors;

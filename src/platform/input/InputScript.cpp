@@ -135,7 +135,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
+    } catch (const std::exception& e) {  // the library's errors, and running out of memory on a huge file
         return report(std::string("not valid JSON: ") + e.what());
     }
     if (!root.is_object()) return report(std::string("expected an object at the top, got ") + KindName(root));
@@ -148,10 +148,15 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 
     InputScript script;
     try {
-        for (size_t i = 0; i < it->size(); ++i) script.Add(ReadEvent((*it)[i], i));
+        script.events_.reserve(it->size());
+        for (size_t i = 0; i < it->size(); ++i) script.events_.push_back(ReadEvent((*it)[i], i));
     } catch (const ParseFailure& f) {
         return report(f.message);
     }
+    // One sort, not an insertion per event: files in descending order would cost the square of their length.
+    // Stable, so the events of one frame keep their file order.
+    std::stable_sort(script.events_.begin(), script.events_.end(),
+                     [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.frame < b.frame; });
     return script;
 }
 
@@ -180,6 +185,10 @@ InputScript& InputScript::Add(InputScriptEvent e) {
     }
     if (e.hasPosition && !(std::isfinite(e.position.x) && std::isfinite(e.position.y))) {
         Log::Warning("input script: event with a non-finite position dropped");
+        return *this;
+    }
+    if (events_.empty() || events_.back().frame <= e.frame) {
+        events_.push_back(e);  // the usual case: built in frame order
         return *this;
     }
     auto pos = std::upper_bound(events_.begin(), events_.end(), e.frame,

@@ -91,6 +91,8 @@ struct AnimatorController {
 
     // Loads a controller file once and shares it; null (with an error naming the file) when it cannot be read.
     static std::shared_ptr<const AnimatorController> LoadFile(const std::filesystem::path& file);
+    // The same without the cache.
+    static std::shared_ptr<const AnimatorController> ReadFile(const std::filesystem::path& file);
 
     static void Describe(RecordFields<AnimatorController>& f) {
         f.Field("parameters", &AnimatorController::parameters).Field("defaultState", &AnimatorController::defaultState)

@@ -1,10 +1,10 @@
 #include "platform/scene/SceneLibrary.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -13,9 +13,17 @@ namespace lip {
 namespace {
 constexpr uintmax_t kMaxSceneFileBytes = 64u << 20;
 constexpr int kMaxTemplateDepth = 16;
+// Deeper trees are cut off with an error: walks over the hierarchy (paths, activation, destruction) recurse.
+constexpr int kMaxObjectDepth = 256;
 
 const char* const kObjectKeys[] = {"id", "name", "tag", "layer", "active", "transform", "components", "children",
                                    "template", "overrides"};
+
+// Names are looked up, not joined blindly: no separators, parent steps or NUL (which would cut the path short).
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name != "." &&
+           name != "..";
+}
 
 bool IsKnownObjectKey(const std::string& k) {
     for (const char* key : kObjectKeys)
@@ -59,14 +67,24 @@ bool SceneLibrary::LoadFile(const std::filesystem::path& file, const std::functi
 
 void SceneLibrary::LoadSceneList() {
     auto file = assetDir_ / "scenes" / "scenes.json";
+    std::vector<std::string>& errors = sceneListErrors_;
+    // A missing list is not logged here, since tests and tools run engines without scenes; the start and
+    // --check-scenes report it.
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;
-    std::vector<std::string> errors;
+    if (!std::filesystem::is_directory(assetDir_ / "scenes", ec)) {
+        errors.push_back((assetDir_ / "scenes").string() + ": no scenes folder, so no scene list");
+        return;
+    }
+    if (!std::filesystem::exists(file, ec)) {
+        errors.push_back(file.string() + ": no scene list");
+        return;
+    }
     auto doc = ReadJson(file, errors);
     if (doc && doc->is_object() && doc->contains("scenes") && (*doc)["scenes"].is_array()) {
         for (auto& s : (*doc)["scenes"])
             if (s.is_string()) sceneList_.push_back(s.get<std::string>());
             else errors.push_back(file.string() + ": scene list entries must be names");
+        if (sceneList_.empty()) errors.push_back(file.string() + ": the scene list names no scenes");
     } else if (doc) {
         errors.push_back(file.string() + ": expected {\"scenes\": [names]}");
     }
@@ -85,9 +103,7 @@ int SceneLibrary::BuildIndexOf(const std::string& name) const {
 }
 
 std::optional<std::filesystem::path> SceneLibrary::PathOf(const std::string& name) const {
-    // Names are looked up, not joined blindly: no separators or parent steps.
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "..")
-        return std::nullopt;
+    if (!IsPlainName(name)) return std::nullopt;
     auto p = assetDir_ / "scenes" / (name + ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
@@ -95,8 +111,7 @@ std::optional<std::filesystem::path> SceneLibrary::PathOf(const std::string& nam
 }
 
 std::optional<std::filesystem::path> SceneLibrary::TemplatePath(const std::string& name) const {
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "..")
-        return std::nullopt;
+    if (!IsPlainName(name)) return std::nullopt;
     for (const char* dir : {"templates", "resources"}) {
         auto p = assetDir_ / dir / (name + ".json");
         std::error_code ec;
@@ -106,29 +121,12 @@ std::optional<std::filesystem::path> SceneLibrary::TemplatePath(const std::strin
 }
 
 std::optional<Json> SceneLibrary::ReadJson(const std::filesystem::path& file, std::vector<std::string>& errors) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        errors.push_back(file.string() + ": cannot read: " + ec.message());
-        return std::nullopt;
-    }
-    if (size > kMaxSceneFileBytes) {
-        errors.push_back(file.string() + ": file is too large (" + std::to_string(size) + " bytes)");
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(file.string() + ": cannot open");
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        errors.push_back(file.string() + ": not valid JSON: " + e.what());
-        return std::nullopt;
-    }
+    std::string error;
+    JsonReadLimits limits;
+    limits.maxBytes = kMaxSceneFileBytes;
+    auto doc = ReadJsonFile(file, &error, limits);
+    if (!doc) errors.push_back(std::move(error));
+    return doc;
 }
 
 bool SceneLibrary::CheckShape(const Json& doc, const std::filesystem::path& file, std::vector<std::string>& errors) {
@@ -174,10 +172,14 @@ std::vector<GameObject*> SceneLibrary::BuildAll(const Json& objects, Scene* scen
     ns.file = file;
     std::vector<GameObject*> roots;
     for (size_t i = 0; i < objects.size(); ++i)
-        if (GameObject* go = BuildObject(objects[i], nullptr, scene, ns, st, "objects[" + std::to_string(i) + "]"))
-            roots.push_back(go);
+        if (GameObject* go = BuildObject(objects[i], nullptr, scene, ns, st, {nullptr, i}, 1)) roots.push_back(go);
     ApplyFields(st);
     return roots;
+}
+
+std::string SceneLibrary::Place::Text() const {
+    if (!parent) return "objects[" + std::to_string(index) + "]";
+    return parent->gameObject()->Path() + "/children[" + std::to_string(index) + "]";
 }
 
 // The members an object and a template instance share: id, tag, layer, active and transform.
@@ -228,85 +230,94 @@ void SceneLibrary::ReadObjectMembers(const Json& o, GameObject* go, Namespace& n
     ctx.field.clear();
 }
 
+void SceneLibrary::BuildChildren(const Json& o, GameObject* go, Scene* scene, Namespace& ns, BuildState& st,
+                                 int depth) {
+    const Json& kids = o["children"];
+    if (kids.empty()) return;
+    if (depth >= kMaxObjectDepth) {
+        st.errors.push_back(ns.file + ": object \"" + go->Path() + "\": children nest deeper than " +
+                            std::to_string(kMaxObjectDepth) + " levels; the deeper ones are left out");
+        return;
+    }
+    for (size_t i = 0; i < kids.size(); ++i) BuildObject(kids[i], go->transform(), scene, ns, st, {go->transform(), i}, depth + 1);
+}
+
 GameObject* SceneLibrary::BuildObject(const Json& o, Transform* parent, Scene* scene, Namespace& ns, BuildState& st,
-                                      const std::string& where) {
-    auto err = [&](const std::string& path, const std::string& msg) {
-        st.errors.push_back(ns.file + ": object \"" + path + "\": " + msg);
-    };
+                                      const Place& place, int depth) {
     if (!o.is_object()) {
-        err(where, std::string("expected an object, got ") + JsonKindName(o));
+        st.errors.push_back(ns.file + ": object \"" + place.Text() + "\": expected an object, got " + JsonKindName(o));
         return nullptr;
     }
-    if (o.contains("template")) return BuildTemplateInstance(o, parent, scene, ns, st, where);
+    if (o.contains("template")) return BuildTemplateInstance(o, parent, scene, ns, st, place, depth);
 
     std::string name = "GameObject";
+    bool badName = false;
     if (o.contains("name")) {
         if (o["name"].is_string()) name = o["name"].get<std::string>();
-        else err(where, "\"name\" must be a string");
+        else badName = true;
     }
     GameObject* go = world_.CreateUnderConstruction(name, parent, scene);
-    const std::string path = go->Path();
+    // The path is spelt out only for an error.
+    auto err = [&](const std::string& msg) { st.errors.push_back(ns.file + ": object \"" + go->Path() + "\": " + msg); };
+    if (badName) err("\"name\" must be a string");
     for (auto it = o.begin(); it != o.end(); ++it)
-        if (!IsKnownObjectKey(it.key())) err(path, "unknown member \"" + it.key() + "\"");
+        if (!IsKnownObjectKey(it.key())) err("unknown member \"" + it.key() + "\"");
 
     LoadContext ctx;
     ctx.file = ns.file;
-    ctx.objectPath = path;
+    ctx.object = go;
     ReadObjectMembers(o, go, ns, ctx);
     for (auto& e : ctx.errors) st.errors.push_back(e);
 
     if (o.contains("components")) {
         const Json& comps = o["components"];
-        if (!comps.is_array()) err(path, "\"components\" must be an array");
+        if (!comps.is_array()) err("\"components\" must be an array");
         else
             for (size_t i = 0; i < comps.size(); ++i) {
                 const Json& c = comps[i];
-                std::string cwhere = "components[" + std::to_string(i) + "]";
+                auto cerr = [&](const std::string& msg) { err("components[" + std::to_string(i) + "]: " + msg); };
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    err(path, cwhere + ": expected {\"type\": name, ...}");
+                    cerr("expected {\"type\": name, ...}");
                     continue;
                 }
                 std::string typeName = c["type"].get<std::string>();
                 const ComponentType* type = TypeRegistry::Find(typeName);
                 if (!type) {
-                    err(path, cwhere + ": unknown component type \"" + typeName + "\"");
+                    cerr("unknown component type \"" + typeName + "\"");
                     continue;
                 }
                 if (type == &Transform::StaticType()) {
-                    err(path, cwhere + ": the Transform is implicit; use the object's \"transform\" member");
+                    cerr("the Transform is implicit; use the object's \"transform\" member");
                     continue;
                 }
                 Component* comp = go->AddComponent(*type);
                 if (!comp) {
-                    err(path, cwhere + ": component type \"" + typeName + "\" cannot be created");
+                    cerr("component type \"" + typeName + "\" cannot be created");
                     continue;
                 }
                 if (c.contains("id")) {
                     if (!c["id"].is_number_integer() && !c["id"].is_number_unsigned())
-                        err(path, cwhere + ": \"id\" must be a whole number");
+                        cerr("\"id\" must be a whole number");
                     else if (!ns.ids.emplace(c["id"].get<uint64_t>(), comp).second)
-                        err(path, cwhere + ": duplicate id " + c["id"].dump());
+                        cerr("duplicate id " + c["id"].dump());
                 }
                 if (c.contains("enabled")) {
                     if (c["enabled"].is_boolean()) comp->SetEnabled(c["enabled"].get<bool>());
-                    else err(path, cwhere + ": \"enabled\" must be true or false");
+                    else cerr("\"enabled\" must be true or false");
                 }
                 st.pending.push_back({comp, &c, &ns});
             }
     }
     if (o.contains("children")) {
-        const Json& kids = o["children"];
-        if (!kids.is_array()) err(path, "\"children\" must be an array");
-        else
-            for (size_t i = 0; i < kids.size(); ++i)
-                BuildObject(kids[i], go->transform(), scene, ns, st, path + "/children[" + std::to_string(i) + "]");
+        if (!o["children"].is_array()) err("\"children\" must be an array");
+        else BuildChildren(o, go, scene, ns, st, depth);
     }
     return go;
 }
 
 GameObject* SceneLibrary::BuildTemplateInstance(const Json& o, Transform* parent, Scene* scene, Namespace& ns,
-                                                BuildState& st, const std::string& where) {
-    auto err = [&](const std::string& msg) { st.errors.push_back(ns.file + ": object \"" + where + "\": " + msg); };
+                                                BuildState& st, const Place& place, int depth) {
+    auto err = [&](const std::string& msg) { st.errors.push_back(ns.file + ": object \"" + place.Text() + "\": " + msg); };
     if (!o["template"].is_string()) {
         err("\"template\" must be a template name");
         return nullptr;
@@ -331,18 +342,18 @@ GameObject* SceneLibrary::BuildTemplateInstance(const Json& o, Transform* parent
     Namespace& tns = st.namespaces.emplace_back();
     tns.file = file->string();
     ++st.depth;
-    GameObject* root = BuildObject(tdoc["objects"][0], parent, scene, tns, st, "objects[0]");
+    // Within the template file its root is objects[0]; in the hierarchy it stands where the instance stands.
+    GameObject* root = BuildObject(tdoc["objects"][0], parent, scene, tns, st, {nullptr, 0}, depth);
     --st.depth;
     if (!root) return nullptr;
 
     // The instance's own members override the template root's.
     LoadContext ctx;
     ctx.file = ns.file;
-    ctx.objectPath = root->Path();
+    ctx.object = root;
     if (o.contains("name")) {
         ctx.field = "name";
         FieldCodec<std::string>::Read(o["name"], root->name, ctx);
-        ctx.objectPath = root->Path();
     }
     for (auto it = o.begin(); it != o.end(); ++it)
         if (!IsKnownObjectKey(it.key()) || it.key() == "components") {
@@ -390,11 +401,7 @@ GameObject* SceneLibrary::BuildTemplateInstance(const Json& o, Transform* parent
         }
     }
     for (auto& e : ctx.errors) st.errors.push_back(e);
-    if (o.contains("children") && o["children"].is_array()) {
-        const Json& kids = o["children"];
-        for (size_t i = 0; i < kids.size(); ++i)
-            BuildObject(kids[i], root->transform(), scene, ns, st, root->Path() + "/children[" + std::to_string(i) + "]");
-    }
+    if (o.contains("children") && o["children"].is_array()) BuildChildren(o, root, scene, ns, st, depth);
     return root;
 }
 
@@ -405,7 +412,7 @@ void SceneLibrary::ApplyFields(BuildState& st) {
         const ComponentType& type = c->Type();
         LoadContext ctx;
         ctx.file = p.ns->file;
-        ctx.objectPath = c->gameObject()->Path();
+        ctx.object = c->gameObject();
         ctx.component = type.name;
         Namespace* ns = p.ns;
         ctx.resolveId = [ns](uint64_t id) -> Object* {
@@ -460,9 +467,10 @@ std::vector<std::string> SceneLibrary::Check(const std::filesystem::path& file, 
 }
 
 std::vector<std::string> SceneLibrary::CheckText(std::string_view text, const std::string& label, bool isTemplate) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return {label + ": not valid JSON"};
-    return CheckDocument(doc, label, isTemplate);
+    std::string error;
+    auto doc = ParseJsonText(text, &error);
+    if (!doc) return {label + ": " + error};
+    return CheckDocument(*doc, label, isTemplate);
 }
 
 std::vector<std::string> SceneLibrary::CheckDocument(const Json& doc, const std::string& label, bool isTemplate) {
@@ -480,7 +488,8 @@ std::vector<std::string> SceneLibrary::CheckDocument(const Json& doc, const std:
 }
 
 std::vector<std::string> SceneLibrary::CheckAll() {
-    std::vector<std::string> errors;
+    // A build without a usable scene list would start on an empty scene.
+    std::vector<std::string> errors = sceneListErrors_;
     for (auto [dir, isTemplate] : {std::pair{"scenes", false}, std::pair{"templates", true}, std::pair{"resources", true}}) {
         std::error_code ec;
         auto root = assetDir_ / dir;
@@ -495,7 +504,9 @@ std::vector<std::string> SceneLibrary::CheckAll() {
         }
     }
     for (auto& name : sceneList_)
-        if (!PathOf(name)) errors.push_back("scene list names \"" + name + "\", but there is no scenes/" + name + ".json");
+        if (!PathOf(name))
+            errors.push_back((assetDir_ / "scenes" / "scenes.json").string() + ": names \"" + name +
+                             "\", but there is no scenes/" + name + ".json");
     return errors;
 }
 

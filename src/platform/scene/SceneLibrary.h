@@ -44,6 +44,7 @@ public:
 
     // The scene list (assets/scenes/scenes.json) gives build indices; any scene file can still be loaded by name.
     const std::vector<std::string>& sceneList() const { return sceneList_; }
+    const std::vector<std::string>& sceneListErrors() const { return sceneListErrors_; }
     std::optional<std::string> NameAt(int buildIndex) const override;
     int BuildIndexOf(const std::string& name) const;
     std::optional<std::filesystem::path> PathOf(const std::string& name) const;
@@ -78,13 +79,22 @@ private:
         std::vector<PendingFields> pending;
         std::vector<std::string> errors;
         std::deque<Json> docs;  // template documents kept alive for pending entries
-        int depth = 0;
+        int depth = 0;  // templates inside templates
     };
 
+    // Where an entry sits in its file, spelt out only for an error: objects[i] of the file (no parent), or the
+    // parent's path and children[i].
+    struct Place {
+        Transform* parent;
+        size_t index;
+        std::string Text() const;
+    };
+    // depth: the object's level in the hierarchy, roots being 1.
     GameObject* BuildObject(const Json& o, Transform* parent, Scene* scene, Namespace& ns, BuildState& st,
-                            const std::string& where);
+                            const Place& place, int depth);
     GameObject* BuildTemplateInstance(const Json& o, Transform* parent, Scene* scene, Namespace& ns,
-                                      BuildState& st, const std::string& where);
+                                      BuildState& st, const Place& place, int depth);
+    void BuildChildren(const Json& o, GameObject* go, Scene* scene, Namespace& ns, BuildState& st, int depth);
     void ReadObjectMembers(const Json& o, GameObject* go, Namespace& ns, LoadContext& ctx);
     void ApplyFields(BuildState& st);
     std::vector<GameObject*> BuildAll(const Json& objects, Scene* scene, const std::string& file, BuildState& st);
@@ -97,6 +107,7 @@ private:
     World& world_;
     std::filesystem::path assetDir_;
     std::vector<std::string> sceneList_;
+    std::vector<std::string> sceneListErrors_;  // why the list is missing, unusable or incomplete
     std::map<std::string, uint64_t> templateRoots_;  // name -> instance id of the cached root
 };
 

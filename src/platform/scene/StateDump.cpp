@@ -50,13 +50,20 @@ Json DumpState(Engine& engine, const std::vector<LogLine>& log) {
         for (GameObject* r : s->rootObjects()) walk(r);
     d["objects"] = std::move(objects);
     Json prefs = Json::object();
-    if (SettingsStore* store = engine.settingsStore())
-        for (auto& e : store->All()) std::visit([&](auto& v) { prefs[e.key] = v; }, e.value);
+    if (SettingsStore* store = engine.settingsStore()) {
+        // Stored keys are unique, so they are appended without the ordered map's linear search for each.
+        auto& members = static_cast<Json::object_t::Container&>(prefs.get_ref<Json::object_t&>());
+        auto all = store->All();
+        members.reserve(all.size());
+        for (auto& e : all) std::visit([&](auto& v) { members.emplace_back(std::move(e.key), Json(v)); }, e.value);
+    }
     d["prefs"] = std::move(prefs);
     Json lines = Json::array();
     for (auto& l : log) lines.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
     d["log"] = std::move(lines);
     return d;
 }
+
+std::string StateDumpText(const Json& dump) { return dump.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"; }
 
 }  // namespace lip
