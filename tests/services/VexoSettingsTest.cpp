@@ -63,6 +63,10 @@ protected:
                 server.Stall();
                 return;
             }
+            if (text.rfind("<redirect ", 0) == 0) {
+                res.set_redirect(text.substr(10, text.size() - 11), 307);
+                return;
+            }
             res.status = code;
             res.set_content(text, "text/html");
         };
@@ -190,6 +194,10 @@ TEST_F(SettingsFetchTest, FailuresNotifyTheirErrorTextAndKeepTheDefaults) {
         {"connection refused", 200, kRow, true, "127.0.0.1"},
         {"never answers", 200, "<stall>", false, "timed out"},
         {"10 MB answer", 200, std::string(10 * 1024 * 1024, '{'), false, "larger than the limit"},
+        // The same server under another name stands in for another host: following would re-send the form.
+        {"307 to another host", 200,
+         "<redirect http://localhost:" + std::to_string(server.port()) + "/vexo/mobile/db/getgamesettings.php>", false,
+         "another host"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
