@@ -1,7 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,15 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/core/SettingsStore.h"
-
-extern char** environ;
+#include "support/GameProcess.h"
 
 namespace {
 
@@ -33,16 +28,8 @@ long RssKiB(pid_t pid) {
 // The global level numbers of the "complete" progression events written so far, in file order.
 std::vector<int> CompletedLevels(const fs::path& analytics) {
     std::vector<int> levels;
-    std::ifstream in(analytics);
-    for (std::string line; std::getline(in, line);) {
-        auto event = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
-        if (!event.is_object() || event.value("event", "") != "progression" || event.value("status", "") != "complete")
-            continue;
-        for (const auto& part : event["progression"]) {
-            const std::string name = part.get<std::string>();
-            if (name.rfind("GlobalLevel", 0) == 0) levels.push_back(std::stoi(name.substr(11)));
-        }
-    }
+    for (const auto& e : lip::test::ProgressionEvents(analytics))
+        if (e.status == "complete") levels.push_back(e.globalLevel);
     return levels;
 }
 
@@ -56,21 +43,11 @@ TEST(SoakTest, FortyLevelsInOneProcessKeepProgressRisingAndMemoryFlat) {
     const fs::path dir = fs::temp_directory_path() / ("lipstick-soak-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::vector<std::string> args = {LIPSTICK_EXE, "--headless", "--autoplay", "--seed", "1", "--frames", "600000",
-                                     "--user-dir", dir.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     // The game's own log is in the user folder; its terminal echo would only bury the test's output.
-    const std::string out = (dir / "terminal.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
+    const pid_t pid = lip::test::SpawnGame(
+        {"--headless", "--autoplay", "--seed", "1", "--frames", "600000", "--user-dir", dir.string()},
+        dir / "terminal.txt");
+    ASSERT_GT(pid, 0);
 
     constexpr size_t kLevels = 40;
     long rssAfterFifth = -1, rssAfterLast = -1;

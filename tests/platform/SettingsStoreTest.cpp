@@ -564,7 +564,9 @@ TEST_F(SettingsStoreFile, HostileMediaKeepProgressVisibleAndTheLogQuiet) {
                  FileSizeCap nearlyFull(64 * 1024);
                  for (int i = 1; i <= 2000; ++i) {
                      ASSERT_TRUE(store->SetInt("Coins", 120 + i)) << "save " << i;
-                     if (i % 100 == 0) ASSERT_TRUE(store->SetInt("Level", 7 + i / 100));
+                     if (i % 100 == 0) {
+                         ASSERT_TRUE(store->SetInt("Level", 7 + i / 100));
+                     }
                  }
              }
              EXPECT_EQ(log.Count(LogLevel::Warning, ""), 0);
@@ -671,7 +673,8 @@ TEST(SettingsStoreCrash, KilledWriterLosesNoReportedWrite) {
     const unsigned seed = 20261222;
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delayMs(2, 60);
-    const int rounds = 40;
+    // With tests/game's kill test of the game itself, this makes over 200 kills in each build.
+    const int rounds = 100;
 
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
