@@ -65,10 +65,13 @@ float MachineWorth(const TriggerMachine& zone, int carried) {
 
 }  // namespace
 
+// Inactive objects are listed too, and ChooseLane skips them while they stay inactive: a machine's working volume
+// or an obstacle switched on mid-level then counts from that frame, not from the next listing, which made the
+// lane chosen there depend on when the last listing happened to fall.
 void Autopilot::Relist() {
     hazards_.clear();
     lipsticks_.clear();
-    Engine::Current()->world().ForEachActiveObject([&](GameObject* go) {
+    Engine::Current()->world().ForEachObject([&](GameObject* go) {
         if (IsObstacle(*go) || go->GetComponent<TriggerMachine>()) {
             if (auto* c = go->GetComponent<Collider>()) hazards_.push_back(c);
         } else if (auto* item = go->GetComponent<CollactableData>()) {
@@ -138,8 +141,8 @@ float Autopilot::ChooseLane(const Player& player) const {
     return best;
 }
 
-Button* Autopilot::ButtonToPress(int64_t frame) {
-    if (frame % kButtonScanEvery != 0) return nullptr;
+Button* Autopilot::ButtonToPress() {
+    if (sceneFrame_ % kButtonScanEvery != 0) return nullptr;
     Button* found = nullptr;
     for (Button* b : Engine::Current()->world().FindObjectsOfType<Button>()) {
         if (b->interactable && b->enabled() && AdvancesTheGame(*b)) {
@@ -147,8 +150,9 @@ Button* Autopilot::ButtonToPress(int64_t frame) {
             break;
         }
     }
-    if (found != seenButton_) {
-        seenButton_ = found;
+    const Handle foundHandle = found ? found->GetHandle() : Handle{};
+    if (foundHandle != seenButton_) {
+        seenButton_ = foundHandle;
         seenFrames_ = 0;
         return nullptr;
     }
@@ -187,8 +191,18 @@ void Autopilot::Steer(Player& player, InputState& input) {
     input.PointerMove(pointer_.x, pointer_.y);
 }
 
-void Autopilot::Apply(int64_t frame, InputState& input) {
+void Autopilot::Apply(int64_t /*frame*/, InputState& input) {
     if (!Engine::Current()) return;
+    GameManager* gm = GameManager::instance;
+    const Handle gmHandle = gm ? gm->GetHandle() : Handle{};
+    if (gmHandle != listedFor_) {
+        listedFor_ = gmHandle;
+        sceneFrame_ = 0;
+        listedAt_ = 0;
+        Relist();
+    } else {
+        ++sceneFrame_;
+    }
     // A full-screen ad owns the pointer: sit it out and close it once its countdown is over, as a player would.
     if (auto* ads = dynamic_cast<SimulatedAdNetwork*>(&AdNetwork::Agent());
         ads && ads->showing() != SimulatedAdNetwork::Showing::None) {
@@ -201,7 +215,7 @@ void Autopilot::Apply(int64_t frame, InputState& input) {
         click_ = Click::None;
         return;
     }
-    if (Button* b = ButtonToPress(frame)) {
+    if (Button* b = ButtonToPress()) {
         if (holding_) {
             Release(input);
             return;
@@ -217,10 +231,8 @@ void Autopilot::Apply(int64_t frame, InputState& input) {
         click_ = Click::Down;
         return;
     }
-    GameManager* gm = GameManager::instance;
-    if (gm != listedFor_ || frame - listedAt_ >= kRelistEvery) {
-        listedFor_ = gm;
-        listedAt_ = frame;
+    if (sceneFrame_ - listedAt_ >= kRelistEvery) {
+        listedAt_ = sceneFrame_;
         Relist();
     }
     Player* player = gm ? gm->CurrentPlayer.Get() : nullptr;

@@ -26,6 +26,8 @@ public:
     static constexpr int kButtonScanEvery = 8;
     static constexpr int kRelistEvery = 120;
 
+    // `frame` is the engine's frame count. The pilot keeps its own count from the moment a level scene appears,
+    // so a level plays the same however many frames came before it.
     void Apply(int64_t frame, InputState& input);
 
     // The sideways position it steers the character toward.
@@ -33,19 +35,22 @@ public:
 
 private:
     void Relist();
-    Button* ButtonToPress(int64_t frame);
+    Button* ButtonToPress();
     void Steer(Player& player, InputState& input);
     void Release(InputState& input);
 
     enum class Click { None, Down };
     Click click_ = Click::None;
     Vector2 clickAt_;
-    Button* seenButton_ = nullptr;
+    // Handles, not addresses: a reloaded scene's objects often take the freed ones' memory, and an address
+    // comparison would then miss the change.
+    Handle seenButton_;
     int seenFrames_ = 0;
     bool holding_ = false;
     Vector2 pointer_;
-    const GameManager* listedFor_ = nullptr;
-    int64_t listedAt_ = -1000000;
+    Handle listedFor_;
+    int64_t sceneFrame_ = 0;  // frames since listedFor_'s game manager appeared
+    int64_t listedAt_ = 0;
     std::vector<Ref<Collider>> hazards_;
     std::vector<Ref<CollactableData>> lipsticks_;
 };

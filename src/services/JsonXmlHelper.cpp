@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/core/JsonReader.h"
 #include "platform/app/Application.h"
@@ -73,7 +74,22 @@ Json FromXml(pugi::xml_node node, const Json& schema) {
 }  // namespace
 
 void JsonXmlHelper::StripBrackets(std::string& text) {
-    std::erase_if(text, [](char c) { return c == '[' || c == ']'; });
+    // Only the document's own brackets go; a "[" inside a text value is part of that text.
+    size_t kept = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == ']') {
+            continue;
+        }
+        text[kept++] = c;
+    }
+    text.resize(kept);
 }
 
 std::optional<std::filesystem::path> JsonXmlHelper::PathFor(const char* folder, const std::string& fileName,
@@ -150,11 +166,98 @@ bool JsonXmlHelper::KeepReadErrors(const std::vector<std::string>& errors, std::
     return true;
 }
 
+namespace {
+// Builds the document without the member-order map's linear search per key (a 22,000-member object took a
+// second), keeping members in file order and, like the library's own parser, the last of a repeated key. It
+// keeps its own stack, so nesting depth costs memory, never the call stack.
+class DocumentBuilder final : public nlohmann::json_sax<Json> {
+public:
+    Json root;
+    std::string error;
+
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool v) override { return Put(v); }
+    bool number_integer(number_integer_t v) override { return Put(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
+    bool string(string_t& v) override { return Put(std::move(v)); }
+    bool binary(binary_t&) override {
+        error = "binary values are not JSON text";  // only the binary formats produce them
+        return false;
+    }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& k) override {
+        Level& top = open_.back();
+        auto& members = top.value->get_ref<Json::object_t&>();
+        auto [it, added] = top.index.try_emplace(k, members.size());
+        if (added) {
+            members.emplace_back(std::move(k), nullptr);
+            slot_ = &members.back().second;
+        } else {
+            slot_ = &(members.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        error = e.what();
+        return false;
+    }
+
+private:
+    struct Level {
+        Json* value;
+        std::unordered_map<std::string, size_t> index;  // member name to position, objects only
+    };
+    // Where the next value goes. Only the innermost open container ever grows, so pointers to the outer ones
+    // stay valid.
+    Json* Place(Json v) {
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json& top = *open_.back().value;
+        if (top.is_array()) {
+            auto& items = top.get_ref<Json::array_t&>();
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+    bool Put(Json v) {
+        Place(std::move(v));
+        return true;
+    }
+    bool Open(Json container) {
+        open_.push_back({Place(std::move(container)), {}});
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<Level> open_;
+    Json* slot_ = nullptr;
+};
+}  // namespace
+
 bool JsonXmlHelper::ParseJson(const std::string& text, Json& out, std::string* error) {
-    // The shared reader: linear in the number of members, and nesting bounded.
-    auto parsed = ParseJsonText(text, error);
-    if (!parsed) return false;
-    out = std::move(*parsed);
+    DocumentBuilder builder;
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text, &builder);
+    } catch (const Json::exception& e) {
+        builder.error = e.what();
+    }
+    if (!ok) {
+        if (error) *error = builder.error.empty() ? "the text is not JSON" : builder.error;
+        return false;
+    }
+    out = std::move(builder.root);
     return true;
 }
 

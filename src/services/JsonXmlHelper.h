@@ -20,7 +20,8 @@ namespace lip {
 
 class JsonXmlHelper {
 public:
-    // Unless isArray, every "[" and "]" is removed from the text first; then it is parsed into a new record.
+    // Unless isArray, the document's "[" and "]" are removed first (those inside text values stay, as they are
+    // part of the text); then it is parsed into a new record.
     template <class R>
     static bool LoadFromString(R& record, std::string text, bool isArray, std::string* error = nullptr) {
         if (!isArray) StripBrackets(text);

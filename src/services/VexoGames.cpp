@@ -3,9 +3,11 @@
 #include "BuildSettings.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/StringUtil.h"
 #include "platform/net/ServiceAddresses.h"
 #include "platform/net/WebRequest.h"
 #include "services/JsonXmlHelper.h"
+#include "services/VexoSettings.h"
 
 namespace lip {
 
@@ -58,20 +60,20 @@ Routine VexoGames::Fetch() {
     auto request = WebRequest::PostForm(dbLink + moreGamesListFileName, {{"tablename", "gamesdata"}});
     co_await WaitFor(request);
     const std::string& answer = request->text();
-    if (Application::isEditor()) Log::Info(answer);
+    if (Application::isEditor()) Log::Info(PrintableForLog(answer));
     if (request->result() != WebRequestResult::Success) {
         Log::Warning(request->error());
         MoreGamesFetchNotifies.Raise(request->error());
         co_return;
     }
-    if (answer.find("Not Found") == std::string::npos) {
+    if (!VexoSettings::IsNotFound(answer)) {
         std::string error;
         if (!JsonXmlHelper::LoadFromString(gamesListData, jsonPrefix + answer + "}", true, &error)) {
-            Log::Error("VexoGames: the games answer does not parse, the default list stays: " + error);
+            Log::Error("VexoGames: the games answer does not parse, the default list stays: " + PrintableForLog(error));
             co_return;
         }
     }
-    if (Application::isEditor()) Log::Info("Games list complete! " + answer);
+    if (Application::isEditor()) Log::Info("Games list complete! " + PrintableForLog(answer));
     gamesList = std::make_shared<VexoGamesList>(gamesListData);
     MoreGamesFetchNotifies.Raise("Success");
 }

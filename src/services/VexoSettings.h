@@ -1,7 +1,8 @@
 #pragma once
 // Fetches the services settings once when it starts: the scene's defaults are in force at once, the service's row
-// replaces them when it answers, and the listeners hear "Success" or the transport's error text. Offline the
-// defaults stay, and the listeners act on them.
+// replaces them when it answers, and the listeners hear "Success", the transport's error text, or why the answer
+// did not parse. Offline or with a broken answer the defaults stay, and the listeners act on them. The answer goes
+// into the log escaped and shortened, never verbatim.
 #include <memory>
 #include <string>
 
@@ -30,10 +31,12 @@ public:
     void Start() override;
     void FetchGameData(const std::string& packageName);
 
-    // The answer path: prefix + answer + "}", every bracket removed, parsed into `into`. False with the parser's
-    // message; `into` is then unchanged.
+    // The answer path: prefix + answer + "}", the document's brackets removed (not those inside texts), parsed
+    // into `into`. False with the parser's message; `into` is then unchanged.
     static bool ParseAnswer(const std::string& jsonPrefix, const std::string& answer, VexoBasicGameSettings& into,
                             std::string* error);
+    // The service's answer for a package it has no row for: exactly "Not Found", surrounding white space aside.
+    static bool IsNotFound(const std::string& answer);
 
     static void Describe(Fields<VexoSettings>& f) {
         f.Field("gameSettingsLink", &VexoSettings::gameSettingsLink)

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "rewards/LevelCompleted.h"
 #include "runner/EndMountain.h"
 #include "runner/Player.h"
@@ -60,6 +61,61 @@ TEST(PlayThroughTest, AutopilotPlaysLevelOneToTheNextLevel) {
     EXPECT_EQ(GameData::GetCoins(), money);  // no-thanks pays nothing more
     for (const auto& line : h.log().Lines())
         if (line.level == LogLevel::Error && line.text != "removetime") ADD_FAILURE() << line.text;
+    VexoBridge::ResetStatics();
+}
+
+// The sideways track of the character through one level, frame by frame from the first frame it runs, until the
+// level is done or the character dies.
+struct LevelRun {
+    std::vector<float> x;
+    bool died = false;
+};
+
+LevelRun PlayLevel(Harness& h, Autopilot& pilot, int level) {
+    VexoBridge::ResetStatics();
+    GameManager::rateCount = 0;
+    Random::InitState(4);
+    GameData::SetLevel(level);
+    LevelRun run;
+    if (!h.engine().LoadSceneNow("Game")) return run;
+    h.engine().beforeInput = [&](int64_t frame) { pilot.Apply(frame, h.input()); };
+    for (int f = 0; f < 60 * 90 && GameData::GetLevel() == level && !run.died; ++f) {
+        h.Step();
+        GameManager* gm = GameManager::instance;
+        Player* p = gm ? gm->CurrentPlayer.Get() : nullptr;
+        if (!p || !gm->gameStart) continue;
+        run.x.push_back(p->transform()->position().x);
+        run.died = p->die;
+    }
+    h.engine().beforeInput = nullptr;
+    return run;
+}
+
+// One autopilot, kept for a whole session, plays a level exactly as a fresh one does, whatever came before: a
+// reloaded scene (whose objects reuse the freed memory, so the new game manager had the old one's address and
+// the autopilot kept the old scene's lists) and an odd number of frames (which set the phase of its listing).
+// Once that phase let it miss a machine's volume switched on mid-level, and level 4 then failed for good.
+TEST(PlayThroughTest, ALevelPlaysTheSameWhateverCameBeforeIt) {
+    LevelRun fresh;
+    {
+        Harness h;
+        Autopilot pilot;
+        fresh = PlayLevel(h, pilot, 4);
+    }
+    ASSERT_FALSE(fresh.died);
+    ASSERT_GT(fresh.x.size(), 600u);
+
+    Harness h;
+    Autopilot pilot;
+    for (int level : {2, 3}) {
+        PlayLevel(h, pilot, level);
+        h.Step(37);
+    }
+    LevelRun later = PlayLevel(h, pilot, 4);
+    EXPECT_FALSE(later.died);
+    ASSERT_EQ(later.x.size(), fresh.x.size());
+    for (size_t f = 0; f < fresh.x.size(); ++f)
+        ASSERT_FLOAT_EQ(later.x[f], fresh.x[f]) << "the runs part at frame " << f << " of the level";
     VexoBridge::ResetStatics();
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -476,6 +477,137 @@ INSTANTIATE_TEST_SUITE_P(
                      [](SettingsStore&, RawDb& r) { ASSERT_EQ(r.Exec("ROLLBACK"), SQLITE_OK); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- hostile media ----
+
+// Caps the size any file of this process may grow to, as a nearly full (or, at 0, a full) disk does for the
+// store's files. Writes past the cap fail instead of raising SIGXFSZ.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = old_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() { Lift(); }
+    void Lift() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit old_{};
+};
+
+// What the player sees when the store's medium misbehaves. Each row prepares a store holding level 7 and 120
+// coins, then plays a session on it.
+TEST_F(SettingsStoreFile, HostileMediaKeepProgressVisibleAndTheLogQuiet) {
+    struct Medium {
+        const char* name;
+        std::function<void()> check;
+    };
+    auto prepare = [&] {
+        std::error_code ec;
+        fs::remove_all(dir.Path(), ec);
+        fs::create_directories(dir.Path());
+        auto store = SettingsStore::OpenFile(db);
+        store->SetInt("Level", 7);
+        store->SetInt("Coins", 120);
+    };
+    const Medium media[] = {
+        {"read-only medium, or no room for the -shm index",
+         [&] {
+             // The index cannot be created (its name leads nowhere), as on a read-only medium or a full disk.
+             fs::create_symlink(dir / "gone" / "settings.db-shm", db.string() + "-shm");
+             const std::string before = ReadBytes(db);
+             LogCapture log;
+             auto store = SettingsStore::OpenFile(db);
+             EXPECT_EQ(store->GetInt("Level"), 7);
+             EXPECT_EQ(store->GetInt("Coins"), 120);
+             EXPECT_FALSE(store->IsPersistent());
+             EXPECT_EQ(store->ReadOnlyFrom(), db);
+             EXPECT_EQ(log.Count(LogLevel::Warning, "changes will not be saved"), 1);
+             EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+             // The session goes on in memory; the file is left as it was.
+             EXPECT_TRUE(store->SetInt("Level", 8));
+             EXPECT_EQ(store->GetInt("Level"), 8);
+             store.reset();
+             EXPECT_EQ(ReadBytes(db), before);
+             EXPECT_TRUE(MovedAside(dir.Path()).empty());
+             fs::remove(db.string() + "-shm");
+             EXPECT_EQ(SettingsStore::OpenFile(db)->GetInt("Level"), 7);
+         }},
+        {"full disk",
+         [&] {
+             auto store = SettingsStore::OpenFile(db);
+             LogCapture log;
+             {
+                 FileSizeCap full(0);
+                 for (int i = 0; i < 200; ++i) EXPECT_FALSE(store->SetInt("Coins", 121 + i));
+             }
+             EXPECT_EQ(store->GetInt("Coins"), 120);
+             EXPECT_EQ(log.Count(LogLevel::Warning, "\"Coins\""), 3);
+             EXPECT_EQ(log.Count(LogLevel::Warning, "further failed saves are not logged"), 1);
+             // Room again: the next save works and says so.
+             EXPECT_TRUE(store->SetInt("Coins", 500));
+             EXPECT_TRUE(log.Contains(LogLevel::Info, "works again after 200 failed saves"));
+             store.reset();
+             EXPECT_EQ(SettingsStore::OpenFile(db)->GetInt("Coins"), 500);
+         }},
+        {"nearly full disk over a long session",
+         [&] {
+             auto store = SettingsStore::OpenFile(db);
+             LogCapture log;
+             {
+                 // Room for the main file and a -wal of a dozen commits; a long session writes far more.
+                 FileSizeCap nearlyFull(64 * 1024);
+                 for (int i = 1; i <= 2000; ++i) {
+                     ASSERT_TRUE(store->SetInt("Coins", 120 + i)) << "save " << i;
+                     if (i % 100 == 0) {
+                         ASSERT_TRUE(store->SetInt("Level", 7 + i / 100));
+                     }
+                 }
+             }
+             EXPECT_EQ(log.Count(LogLevel::Warning, ""), 0);
+             store.reset();
+             auto reopened = SettingsStore::OpenFile(db);
+             EXPECT_EQ(reopened->GetInt("Coins"), 2120);
+             EXPECT_EQ(reopened->GetInt("Level"), 27);
+         }},
+        {"another program's database",
+         [&] {
+             fs::remove(db);
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE scores (name TEXT, points INT); INSERT INTO scores VALUES ('a', 1)",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(other);
+             const std::string before = ReadBytes(db);
+             LogCapture log;
+             auto store = SettingsStore::OpenFile(db);
+             ASSERT_TRUE(store->IsPersistent());
+             EXPECT_TRUE(store->All().empty());
+             auto aside = MovedAside(dir.Path());
+             ASSERT_EQ(aside.size(), 1u);
+             EXPECT_EQ(ReadBytes(aside[0]), before);
+             EXPECT_TRUE(log.Contains(LogLevel::Warning, "another program's database"));
+             EXPECT_TRUE(log.Contains(LogLevel::Warning, "scores"));
+             EXPECT_TRUE(log.Contains(LogLevel::Warning, aside[0].string()));
+             RawDb moved(aside[0]);
+             EXPECT_EQ(moved.One("PRAGMA journal_mode"), "delete");
+             EXPECT_EQ(moved.One("SELECT count(*) FROM sqlite_schema WHERE name = 'settings'"), "0");
+             EXPECT_TRUE(store->SetInt("Level", 2));
+         }},
+    };
+    for (const auto& medium : media) {
+        SCOPED_TRACE(medium.name);
+        prepare();
+        medium.check();
+    }
+}
+
 // ---- the facade ----
 
 TEST(Prefs, WithoutAStoreReadsGiveDefaultsAndWritesWarnOnce) {
@@ -541,7 +673,8 @@ TEST(SettingsStoreCrash, KilledWriterLosesNoReportedWrite) {
     const unsigned seed = 20261222;
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delayMs(2, 60);
-    const int rounds = 40;
+    // With tests/game's kill test of the game itself, this makes over 200 kills in each build.
+    const int rounds = 100;
 
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));

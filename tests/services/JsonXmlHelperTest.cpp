@@ -74,8 +74,11 @@ protected:
 
 TEST(JsonXmlStringTest, LoadFromStringStripsBracketsUnlessAnArrayIsWanted) {
     VexoBasicGameSettings s;
-    ASSERT_TRUE(JsonXmlHelper::LoadFromString(s, R"({"basicSettings":[{"bigAd":"x[1]","delayInAds":4}]})", false));
-    EXPECT_EQ(s.basicSettings.bigAd, "x1");
+    // The document's brackets go; those inside a text, escaped quotes before them included, stay.
+    ASSERT_TRUE(JsonXmlHelper::LoadFromString(
+        s, R"({"basicSettings":[{"bigAd":"x[1]","smallAd":"q\"[\\","delayInAds":4}]})", false));
+    EXPECT_EQ(s.basicSettings.bigAd, "x[1]");
+    EXPECT_EQ(s.basicSettings.smallAd, "q\"[\\");
     EXPECT_EQ(s.basicSettings.delayInAds, 4);
 
     VexoGamesList list;

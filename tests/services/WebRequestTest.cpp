@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -93,6 +94,59 @@ TEST_F(WebRequestTest, PictureGetAndARedirectWithinTheLimit) {
     EXPECT_EQ(picture->text(), "picture bytes");
     EXPECT_EQ(moved->result(), WebRequestResult::Success) << moved->error();
     EXPECT_EQ(moved->text().substr(0, 7), "got:a=1");
+}
+
+// Redirects stay with the first address's scheme and host, may move from http to https there, and never back.
+TEST(WebRequestRedirectTest, OnlyTheSameSchemeAndHostOrAnUpgradeToHttpsIsFollowed) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"http://a.example/x", "http://a.example/y?z=1", true},
+        {"http://a.example/x", "http://A.EXAMPLE:80/y", true},
+        {"http://a.example/x", "https://a.example/x", true},
+        {"https://a.example:8443/x", "https://a.example:8443/y", true},
+        {"https://a.example/x", "http://a.example/x", false},
+        {"http://a.example/x", "http://b.example/x", false},
+        {"http://a.example/x", "http://a.example.evil/x", false},
+        {"http://a.example/x", "http://a.example:8080/x", false},
+        {"http://127.0.0.1:8787/x", "http://localhost:8787/x", false},
+        {"http://a.example/x", "file:///etc/passwd", false},
+        {"http://a.example/x", "gopher://a.example/x", false},
+        {"http://a.example/x", "not an address", false},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(WebRequest::RedirectAllowed(c.from, c.to, &why), c.allowed) << c.from << " -> " << c.to;
+        EXPECT_EQ(why.empty(), c.allowed) << why;
+    }
+}
+
+// A 307 to another server would re-send the form there; it is not followed, and that server hears nothing.
+TEST_F(WebRequestTest, ARedirectToAnotherServerIsNotFollowed) {
+    LoopbackServer other;
+    std::atomic<int> otherHits{0};
+    other.server().Post("/echo", [&](const httplib::Request&, httplib::Response& res) {
+        ++otherHits;
+        res.set_content("other", "text/plain");
+    });
+    other.Start();
+    const std::string toOther = other.Url("/echo");
+    const std::string toOtherName = "http://localhost:" + std::to_string(server.port()) + "/echo";
+    server.server().Post("/away", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(toOther, 307); });
+    server.server().Post("/renamed", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(toOtherName, 308);
+    });
+    for (const char* path : {"/away", "/renamed"}) {
+        SCOPED_TRACE(path);
+        auto r = WebRequest::PostForm(server.Url(path), {{"tablename", "basicsettings"}});
+        Await(r);
+        EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
+        EXPECT_NE(r->error().find("Redirect not followed"), std::string::npos) << r->error();
+        EXPECT_EQ(r->text(), "");
+    }
+    EXPECT_EQ(otherHits.load(), 0);
 }
 
 TEST_F(WebRequestTest, EveryFailureEndsWithItsErrorTextAndTheFramesKeepRunning) {

@@ -79,6 +79,11 @@ bool FieldCodec<bool>::Read(const Json& v, bool& out, LoadContext& ctx) {
 bool FieldCodec<int64_t>::Read(const Json& v, int64_t& out, LoadContext& ctx) {
     double d;
     if (!detail::ReadNumber(v, d, ctx)) return false;
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        // Read as a signed number it would wrap round to a negative one.
+        ctx.Error("number out of range: " + std::to_string(v.get<uint64_t>()));
+        return false;
+    }
     if (v.is_number_integer()) {
         out = v.get<int64_t>();
         return true;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <cctype>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -160,7 +162,7 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const fs::path& dbFile) {
             fs::path aside;
             std::string moveProblem;
             if (MoveAside(dbFile, aside, moveProblem)) {
-                Log::Warning("SettingsStore: " + name + " is unreadable (" + problem + "); moved it to " +
+                Log::Warning("SettingsStore: " + name + " is not a usable settings store (" + problem + "); moved it to " +
                              aside.string() + " and started a fresh store");
                 result = store->TryOpen(dbFile, problem);
             } else {
@@ -168,10 +170,69 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const fs::path& dbFile) {
             }
         }
     }
+    if (result == Opened::Failed && fs::is_regular_file(dbFile, ec)) {
+        // A read-only medium, or no room for the -shm index: the progress in the file should still show.
+        std::string readProblem;
+        if (store->TryOpenReadOnly(dbFile, readProblem) == Opened::Ok) {
+            Log::Warning("SettingsStore: " + name + " cannot be written (" + problem +
+                         "); its settings were read, but changes will not be saved");
+            return store;
+        }
+        problem += "; reading it alone failed too: " + readProblem;
+    }
     if (result != Opened::Ok)
         Log::Error("SettingsStore: cannot use " + name + " (" + problem +
                    "); settings are kept in memory only and will be lost on exit");
     return store;
+}
+
+namespace {
+// A file: URI for the path, with the characters URIs reserve escaped.
+std::string FileUri(const fs::path& file, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kDigits[c >> 4];
+            uri += kDigits[c & 0x0F];
+        }
+    }
+    return uri + "?" + query;
+}
+}  // namespace
+
+SettingsStore::Opened SettingsStore::TryOpenReadOnly(const fs::path& file, std::string& problem) {
+    CloseDatabase();
+    // Immutable: no locks and no -shm, which is what cannot be had here. The values are read into memory and the
+    // file is closed again, so the session runs as an in-memory store seeded with them.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(FileUri(file, "immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        problem = ErrorText(db, rc);
+        sqlite3_close(db);
+        return Opened::Failed;
+    }
+    db_ = db;
+    path_ = file;
+    sqlite3_extended_result_codes(db, 1);
+    std::string verdict;
+    Opened loaded = Opened::Failed;
+    if ((rc = QueryFirst(db, "PRAGMA quick_check", &verdict, problem)) == SQLITE_OK) {
+        if (verdict == "ok") loaded = LoadRows(problem);
+        else problem = "integrity check: " + verdict;
+    }
+    if (loaded != Opened::Ok) {
+        CloseDatabase(true);
+        return Opened::Failed;
+    }
+    auto values = std::move(cache_);
+    CloseDatabase(true);
+    cache_ = std::move(values);
+    readOnlyFrom_ = file;
+    return Opened::Ok;
 }
 
 SettingsStore::Opened SettingsStore::TryOpen(const fs::path& file, std::string& problem) {
@@ -222,6 +283,17 @@ SettingsStore::Opened SettingsStore::TryOpen(const fs::path& file, std::string& 
     if (!columns.empty() && columns != decltype(columns){{"key", 1}, {"kind", 0}, {"value", 0}}) {
         problem = "its settings table has the wrong columns";
         return fail(SQLITE_CORRUPT);
+    }
+    if (columns.empty()) {
+        // Another program's database: adopting it would add our table to it and switch its journal mode.
+        std::string others;
+        if ((rc = QueryFirst(db, "SELECT group_concat(name, ', ') FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%'",
+                             &others, problem)) != SQLITE_OK)
+            return fail(rc);
+        if (!others.empty()) {
+            problem = "it is another program's database, with no settings table but " + others;
+            return fail(SQLITE_CORRUPT);
+        }
     }
 
     std::string mode;
@@ -347,15 +419,39 @@ std::vector<SettingsStore::Entry> SettingsStore::All() const {
 // ---- writing ----
 
 bool SettingsStore::Commit(sqlite3_stmt* statement, int bindResult, std::string_view what) {
-    int rc = bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
-    std::string message = rc == SQLITE_DONE ? "" : ErrorText(db_, rc);
-    sqlite3_reset(statement);
+    auto run = [&] {
+        int rc = bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
+        std::string message = rc == SQLITE_DONE ? "" : ErrorText(db_, rc);
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE && !sqlite3_get_autocommit(db_)) {
+            // An autocommit statement normally rolls itself back; make sure nothing is left open for the next write.
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return std::pair{rc, message};
+    };
+    auto [rc, message] = run();
+    const int primary = rc & 0xff;
+    if (rc != SQLITE_DONE && bindResult == SQLITE_OK && (primary == SQLITE_FULL || primary == SQLITE_IOERR)) {
+        // The -wal grows with every commit until a checkpoint copies it back; on a nearly full disk it is what
+        // runs out of room. Checkpointing lets the next commit start the -wal over in the space it already has.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        std::tie(rc, message) = run();
+    }
     sqlite3_clear_bindings(statement);
-    if (rc == SQLITE_DONE) return true;
-    // An autocommit statement normally rolls itself back; make sure nothing is left open for the next write.
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    Log::Warning("SettingsStore: could not " + std::string(what) + " in " + path_.string() + " (" + message +
-                 "); the earlier value stays");
+    if (rc == SQLITE_DONE) {
+        if (failedInARow_ > kLoggedFailures)
+            Log::Info("SettingsStore: saving to " + path_.string() + " works again after " +
+                      std::to_string(failedInARow_) + " failed saves");
+        failedInARow_ = 0;
+        return true;
+    }
+    ++failedInARow_;
+    if (failedInARow_ <= kLoggedFailures) {
+        Log::Warning("SettingsStore: could not " + std::string(what) + " in " + path_.string() + " (" + message +
+                     "); the earlier value stays" +
+                     (failedInARow_ == kLoggedFailures ? "; further failed saves are not logged until one succeeds"
+                                                        : ""));
+    }
     return false;
 }
 

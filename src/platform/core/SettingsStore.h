@@ -58,6 +58,9 @@ public:
     bool IsPersistent() const { return db_ != nullptr; }
     // The database file; empty for an in-memory store.
     std::filesystem::path Path() const { return path_; }
+    // The file whose values an otherwise in-memory store started with, because it could be read but not written
+    // (a read-only medium, no room for the -shm index); empty otherwise. Changes are kept for the session only.
+    const std::filesystem::path& ReadOnlyFrom() const { return readOnlyFrom_; }
 
     // Test hook: makes later writes fail the way a read-only medium or a full disk does. No effect in memory.
     enum class WriteFault { None, ReadOnly, DiskFull };
@@ -68,6 +71,7 @@ private:
 
     SettingsStore() = default;
     Opened TryOpen(const std::filesystem::path& file, std::string& problem);
+    Opened TryOpenReadOnly(const std::filesystem::path& file, std::string& problem);
     Opened LoadRows(std::string& problem);
     void CloseDatabase(bool leaveFilesAsTheyAre = false);
     const Value* Find(const std::string& key) const;
@@ -81,7 +85,11 @@ private:
     sqlite3_stmt* deleteAll_ = nullptr;
     long long defaultMaxPages_ = 0;
     std::filesystem::path path_;
+    std::filesystem::path readOnlyFrom_;
     std::map<std::string, Value, std::less<>> cache_;
+    // Failed saves in a row; only the first few are logged, so a full disk does not flood the log.
+    static constexpr int kLoggedFailures = 3;
+    int failedInARow_ = 0;
 };
 
 // Static entry point for game code. The engine points it at its store; with none set, reads give the defaults

@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "BuildSettings.h"
 #include "platform/core/Engine.h"
@@ -65,7 +67,10 @@ public:
     CURLM* multi() { return multi_; }
 
     void Add(WebRequest* r) {
-        r->sequence_ = nextSequence_++;
+        if (!r->sequenced_) {  // a redirect comes back here with its number
+            r->sequence_ = nextSequence_++;
+            r->sequenced_ = true;
+        }
         running_.push_back(r);
         r->pump_ = this;
         curl_multi_add_handle(multi_, static_cast<CURL*>(r->easy_));
@@ -102,7 +107,7 @@ public:
         }
         WebExchange next = std::move(it->second);
         script_.erase(it);
-        if (next.method != r->method_ || next.url != r->url_)
+        if (next.url != r->url_)
             Log::Warning("replay: request " + r->method_ + " " + r->url_ + " gets the recorded answer to " +
                          next.method + " " + next.url);
         r->pump_ = this;
@@ -134,7 +139,7 @@ public:
             if (!r) continue;
             Remove(r);
             r->Complete(static_cast<int>(code));
-            if (recorder_)
+            if (recorder_ && r->IsDone())  // not while it follows a redirect
                 recorder_({r->sequence_, r->method_, r->url_, r->requestBody_, Time::frameCount(), r->result_,
                            r->responseCode_, r->body_, r->error_});
         }
@@ -181,6 +186,10 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::string method, const std::str
     r->url_ = url;
     r->requestBody_ = std::move(body);
     r->maxBody_ = limits.maxBodyBytes;
+    r->currentUrl_ = url;
+    r->maxRedirects_ = limits.maxRedirects;
+    r->timeoutSeconds_ = std::max(0.001, limits.timeoutSeconds);
+    r->started_ = std::chrono::steady_clock::now();
     if (std::string why = CheckWebUrl(url); !why.empty()) {
         r->Finish(WebRequestResult::ConnectionError, "Bad request address (" + why + ")");
         return r;
@@ -202,10 +211,9 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::string method, const std::str
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->curlError_);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.maxRedirects);
-    auto timeoutMs = static_cast<long>(std::ceil(std::max(0.001, limits.timeoutSeconds) * 1000.0));
+    // Redirects are followed here, one at a time, so that each target can be checked before anything goes there.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    auto timeoutMs = static_cast<long>(std::ceil(r->timeoutSeconds_ * 1000.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);
@@ -273,11 +281,88 @@ void WebRequest::Complete(int curlCode) {
         Finish(WebRequestResult::ConnectionError, text);
         return;
     }
+    if (responseCode_ == 301 || responseCode_ == 302 || responseCode_ == 303 || responseCode_ == 307 ||
+        responseCode_ == 308) {
+        char* location = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        if (location && *location) {
+            FollowRedirect(location);
+            return;
+        }
+    }
     if (responseCode_ >= 400) {
         Finish(WebRequestResult::ProtocolError, "HTTP " + std::to_string(responseCode_));
         return;
     }
     Finish(WebRequestResult::Success, {});
+}
+
+bool WebRequest::FollowRedirect(const std::string& target) {
+    auto refuse = [&](const std::string& why) {
+        body_.clear();
+        Finish(WebRequestResult::ConnectionError, "Redirect not followed: " + why);
+        return false;
+    };
+    if (++redirects_ > maxRedirects_)
+        return refuse("more than " + std::to_string(maxRedirects_) + " redirects");
+    std::string why;
+    if (!RedirectAllowed(currentUrl_, target, &why)) return refuse(why);
+    const double left = timeoutSeconds_ - std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    if (left <= 0) return refuse("the request timed out");
+
+    auto* easy = static_cast<CURL*>(easy_);
+    const long status = responseCode_;
+    currentUrl_ = target;
+    body_.clear();
+    overCap_ = false;
+    responseCode_ = 0;
+    curlError_[0] = '\0';
+    curl_easy_setopt(easy, CURLOPT_URL, currentUrl_.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(left * 1000.0)));
+    // As browsers do: 301, 302 and 303 fetch the new address; 307 and 308 repeat the request as it was.
+    if (method_ == "POST" && status != 307 && status != 308) {
+        method_ = "GET";
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    WebRequestPump* pump = WebRequestPump::Current();
+    if (!pump) return refuse("web requests are unavailable");
+    pump->Add(this);
+    return true;
+}
+
+bool WebRequest::RedirectAllowed(const std::string& from, const std::string& to, std::string* why) {
+    struct Origin {
+        std::string scheme, host, port;
+    };
+    auto parse = [](const std::string& url, Origin& o) {
+        CURLU* u = curl_url();
+        if (!u) return false;
+        bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+        for (auto [part, out, flags] : {std::tuple{CURLUPART_SCHEME, &o.scheme, 0u},
+                                        std::tuple{CURLUPART_HOST, &o.host, 0u},
+                                        std::tuple{CURLUPART_PORT, &o.port, static_cast<unsigned>(CURLU_DEFAULT_PORT)}}) {
+            char* text = nullptr;
+            if (ok && curl_url_get(u, part, &text, flags) == CURLUE_OK && text) *out = text;
+            else ok = false;
+            curl_free(text);
+        }
+        curl_url_cleanup(u);
+        for (char& c : o.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : o.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return ok;
+    };
+    auto say = [&](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    Origin a, b;
+    if (!parse(from, a)) return say("cannot read the address " + from);
+    if (!parse(to, b)) return say("cannot read the target " + to);
+    if (b.scheme != "http" && b.scheme != "https") return say("the target " + to + " is not http or https");
+    if (a.host != b.host) return say("the target " + to + " is on another host");
+    if (a.scheme == "https" && b.scheme == "http") return say("the target " + to + " drops https");
+    if (a.scheme == b.scheme && a.port != b.port) return say("the target " + to + " is on another port");
+    return true;
 }
 
 WebRequestLimits WebRequest::FormLimits() {

@@ -7,9 +7,12 @@
 //   co_await WaitFor(request);
 //   if (request->result() != WebRequestResult::Success) Log::Warning(request->error());
 //
-// Only http and https are spoken, also after a redirect, and redirects are limited. Every request has a total
+// Only http and https are spoken, also after a redirect, and redirects are limited and stay with the first address's
+// scheme and host (or move from http to https on that host; never back): a redirect elsewhere, or a 307/308 that
+// would re-send the form to another server, ends the request as a connection error. Every request has a total
 // time-out and a cap on the answer's size (build settings): without them a silent server would hold a request for
 // ever and a huge answer could exhaust memory. Both end as a connection error with its error text.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -82,6 +85,10 @@ public:
     static void SetBodyLimits(long formBytes, long pictureBytes);
     static void ResetLimits();
 
+    // Whether a redirect from one address to another may be followed: same scheme, host and port, or http to https
+    // on the same host. Otherwise false, with the reason in *why.
+    static bool RedirectAllowed(const std::string& from, const std::string& to, std::string* why = nullptr);
+
     // Advances every transfer of the current engine once; its service does this at the start of each frame. Safe to
     // call any time on the main thread; a no-op where no engine runs.
     static void PollAll();
@@ -100,6 +107,9 @@ private:
                                              const WebRequestLimits& limits);
     void Finish(WebRequestResult result, std::string error);
     void Complete(int curlCode);
+    // Sends the request again to a redirect's target; false when it may not be followed (the request is then
+    // finished with the reason).
+    bool FollowRedirect(const std::string& target);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
 
     std::string method_;
@@ -111,9 +121,15 @@ private:
     long responseCode_ = 0;
     long maxBody_ = 0;
     bool overCap_ = false;
+    std::string currentUrl_;  // where the transfer now goes, after redirects
+    long redirects_ = 0;
+    long maxRedirects_ = 0;
+    double timeoutSeconds_ = 0;
+    std::chrono::steady_clock::time_point started_;
     void* easy_ = nullptr;  // CURL*, owned while the transfer runs
     WebRequestPump* pump_ = nullptr;  // the pump running the transfer, if any
     uint64_t sequence_ = 0;
+    bool sequenced_ = false;
     char curlError_[256] = {};
 };
 
