@@ -21,7 +21,7 @@ from make_levels import (box_collider, button, fill_rt, img, inst, label, mesh, 
                          write_json)
 
 LIPSTICK_SCALE = 1.6
-TRAY_TOP = 0.4              # the sockets stand on the tray's top face
+TRAY_TOP = 2.5              # the sockets are in the top face of the stand, a block standing on the table
 TRAY_Z = 2.2                # the stand's centre, in the upper half of the screen
 PICK_Z = -1.6               # the row of loose lipsticks, nearer the camera
 PICK_HALF_WIDTH = 1.7
@@ -134,7 +134,7 @@ def camera(id_, pos, rot, fov):
 
 
 def table(id_):
-    return mesh(id_, "Table", "Cube", ["MiniTable"], pos=(0, -0.25, 2), scale=(30, 0.5, 30))
+    return mesh(id_, "Table", "Cube", ["MiniTable"], pos=(0, -0.25, 10), scale=(80, 0.5, 80))
 
 
 def burst(id_, name, colour, count=24, size=0.2, speed=4, lifetime=0.6, pos=None):
@@ -183,9 +183,10 @@ def game_scene():
     }])
     # Seen steeply from above, the stand in the upper half and the loose lipsticks below it, framed for portrait.
     cam = camera(GAME_CAMERA, (0, 11.5, -5.2), (58, 0, 0), 40)
-    # A lipstick being dragged keeps this point's depth from the camera: held up over the front row, higher over
-    # the stand, always above the sockets.
-    drag_point = obj(DRAG_POINT, "DragPoint", transform=tf((0, 1.6, -1.2)))
+    # A carried lipstick stands on the plane at this point's depth from the camera, which rises away from the
+    # camera: a lipstick picked up from the row is lifted a little, and over the stand it hangs just above the
+    # sockets, so that it drops where it is seen.
+    drag_point = obj(DRAG_POINT, "DragPoint", transform=tf((0, 0.9, PICK_Z)))
     circle = mesh(HELP_CIRCLE, "HelpHitCircle", "Cylinder", ["MiniHelpCircle"], pos=(10000, 100000, 1000),
                   scale=(1.3, 0.02, 1.3))
     effects = obj(1020, "Effects", children=[
@@ -231,7 +232,7 @@ def offer_scene():
         fill_rt(), {"type": "MiniGameRewardPage", "levels": [p["id"] for p in previews], "noThanksBtn": NO_THANKS},
     ], page_children)
     return scene("MiniGame1Reward", [
-        camera(OFFER_CAMERA, (0, 6.4, -7.4), (36, 0, 0), 44), table(2002),
+        camera(OFFER_CAMERA, (0, 8.6, -7.4), (36, 0, 0), 44), table(2002),
         obj(2003, "Previews", children=previews),
         ml.sound_manager(), ml.mediation(), canvas(2004, [page]),
     ])
