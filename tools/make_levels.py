@@ -1180,7 +1180,7 @@ def main():
     write_templates()
     write_json("scenes/Game.json", game_scene())
     write_json("scenes/Start.json", start_scene())
-    write_json("scenes/scenes.json", {"scenes": ["Start", "Game"]})
+    write_json("scenes/scenes.json", {"scenes": ["Start", "Game", "MiniGame1Reward", "LipstickMiniGame1"]})
 
 
 if __name__ == "__main__":

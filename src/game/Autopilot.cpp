@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "game/GameManager.h"
+#include "minigame/MiniGame1.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -31,11 +33,27 @@ bool AdvancesTheGame(const Button& b) {
     static constexpr std::string_view kMethods[] = {"TapToPlay",       "ButtonRetry",   "LevelCompletedEnd",
                                                     "ButtonNoThanks",  "ButtonGetOnly", "ButtonNext",
                                                     "Next",            "ButtonContinue", "ButtonSkip",
-                                                    "ButtonLeaderboardNext"};
+                                                    "ButtonLeaderboardNext", "PlayMiniGame"};
     for (const ButtonCall& call : b.onClick)
         for (std::string_view m : kMethods)
             if (call.method == m) return true;
     return false;
+}
+
+bool Calls(const Button& b, std::string_view method) {
+    for (const ButtonCall& call : b.onClick)
+        if (call.method == method) return true;
+    return false;
+}
+
+bool Contains(const std::string& name, std::string_view part) { return name.find(part) != std::string::npos; }
+
+// What the bonus game would take now: a loose lipstick or a slot still open (a filled slot's collider is off).
+bool Ready(const GameObject& go, bool slot) {
+    const bool named = slot ? Contains(go.name, "Static") : Contains(go.name, "Lipstick") && !Contains(go.name, "Static");
+    if (!named) return false;
+    const Collider* c = go.GetComponent<Collider>();
+    return c && c->enabled();
 }
 
 bool IsObstacle(const GameObject& go) {
@@ -145,10 +163,20 @@ Button* Autopilot::ButtonToPress() {
     if (sceneFrame_ % kButtonScanEvery != 0) return nullptr;
     Button* found = nullptr;
     for (Button* b : Engine::Current()->world().FindObjectsOfType<Button>()) {
-        if (b->interactable && b->enabled() && AdvancesTheGame(*b)) {
-            found = b;
-            break;
+        if (!b->interactable || !b->enabled() || !AdvancesTheGame(*b)) continue;
+        // The bonus game's offer is taken with its video; only when no video comes does the way out count.
+        if (Calls(*b, "PlayMiniGame")) {
+            if (b != offerButton_.Get()) {
+                offerButton_ = b;
+                offerPresses_ = 0;
+            }
+            if (offerPresses_ < kOfferTries) {
+                found = b;
+                break;
+            }
+            continue;
         }
+        if (!found) found = b;
     }
     const Handle foundHandle = found ? found->GetHandle() : Handle{};
     if (foundHandle != seenButton_) {
@@ -191,6 +219,83 @@ void Autopilot::Steer(Player& player, InputState& input) {
     input.PointerMove(pointer_.x, pointer_.y);
 }
 
+void Autopilot::FitLipsticks(MiniGame1& game, InputState& input) {
+    Camera* cam = game.cam.Get();
+    Camera* dragCam = game.dragCamera.Get();
+    GameObject* point = game.dragPoint.Get();
+    const bool pageOpen = game.levelCompletedPage && game.levelCompletedPage->gameObject()->activeInHierarchy();
+    if (!cam || !dragCam || !point || pageOpen) {
+        Release(input);
+        fit_ = Fit::Idle;
+        return;
+    }
+    if (fit_ != Fit::Idle && fit_ != Fit::Settling && (!holding_ || !fitLipstick_ || !fitSlot_)) {
+        // An ad took the pointer, or the pieces went away: start over.
+        Release(input);
+        fit_ = Fit::Settling;
+        fitFrame_ = 0;
+    }
+    switch (fit_) {
+        case Fit::Idle: {
+            GameObject* lipstick = nullptr;
+            GameObject* slot = nullptr;
+            Engine::Current()->world().ForEachActiveObject([&](GameObject* go) {
+                if (!lipstick && Ready(*go, false)) lipstick = go;
+                if (!slot && Ready(*go, true)) slot = go;
+            });
+            if (!lipstick || !slot) return;
+            fitLipstick_ = lipstick;
+            fitSlot_ = slot;
+            // Press on the middle of the lipstick's collider, where the camera's ray is sure to meet it.
+            fitFrom_ = cam->WorldToScreenPoint(lipstick->GetComponent<Collider>()->bounds().center).xy();
+            pointer_ = fitFrom_;
+            input.PointerDown(pointer_.x, pointer_.y);
+            holding_ = true;
+            fit_ = Fit::Picked;
+            return;
+        }
+        case Fit::Picked: {
+            if (game.dragObject.Get() != fitLipstick_.Get()) {
+                Release(input);
+                fit_ = Fit::Settling;
+                fitFrame_ = 0;
+                return;
+            }
+            // The carried lipstick hangs at a fixed sideways offset from the drag point, which stays at its depth
+            // from the drag camera: find the point of that plane that holds the lipstick right over the slot.
+            Transform* view = dragCam->transform();
+            const Vector3 eye = view->position(), forward = view->forward();
+            const Vector3 at = point->transform()->position();
+            const Vector3 offset = fitLipstick_->transform()->position() - at;
+            const Vector3 slotAt = fitSlot_->transform()->position();
+            Vector3 want{slotAt.x - offset.x, at.y, slotAt.z - offset.z};
+            if (std::fabs(forward.y) > 1e-3f) {
+                const float depth = Vector3::Dot(forward, at - eye);
+                want.y = eye.y + (depth - forward.x * (want.x - eye.x) - forward.z * (want.z - eye.z)) / forward.y;
+            }
+            fitTo_ = dragCam->WorldToScreenPoint(want).xy();
+            fitFrame_ = 0;
+            fit_ = Fit::Carrying;
+            return;
+        }
+        case Fit::Carrying: {
+            ++fitFrame_;
+            const float t = std::min(static_cast<float>(fitFrame_) / kDragFrames, 1.0f);
+            pointer_ = fitFrom_ + (fitTo_ - fitFrom_) * t;
+            input.PointerMove(pointer_.x, pointer_.y);
+            if (fitFrame_ >= kDragFrames + 4) {  // hold still over the slot a moment, then let go
+                Release(input);
+                fit_ = Fit::Settling;
+                fitFrame_ = 0;
+            }
+            return;
+        }
+        case Fit::Settling:
+            if (++fitFrame_ >= kSettleFrames) fit_ = Fit::Idle;
+            return;
+    }
+}
+
 void Autopilot::Apply(int64_t /*frame*/, InputState& input) {
     if (!Engine::Current()) return;
     GameManager* gm = GameManager::instance;
@@ -220,6 +325,7 @@ void Autopilot::Apply(int64_t /*frame*/, InputState& input) {
             Release(input);
             return;
         }
+        if (Calls(*b, "PlayMiniGame")) ++offerPresses_;
         auto* rect = b->GetComponent<RectTransform>();
         if (!rect) {
             b->Click();
@@ -229,6 +335,10 @@ void Autopilot::Apply(int64_t /*frame*/, InputState& input) {
         clickAt_ = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
         input.PointerDown(clickAt_.x, clickAt_.y);
         click_ = Click::Down;
+        return;
+    }
+    if (auto* game = dynamic_cast<MiniGame1*>(SubGameManager::instance); game && game->useDrag) {
+        FitLipsticks(*game, input);
         return;
     }
     if (sceneFrame_ - listedAt_ >= kRelistEvery) {

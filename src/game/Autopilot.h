@@ -1,20 +1,23 @@
 #pragma once
 // A simple player for soak tests, demos and checks: it presses play, steers toward the lipsticks ahead and around
-// the obstacles, and presses the buttons that move a finished level on, so it plays level after level. It feeds
-// the pointer like a finger would, once per frame before input is read.
+// the obstacles, and presses the buttons that move a finished level on, so it plays level after level. On the
+// bonus game's offer it takes the video; in the bonus game it drags each lipstick onto a free slot. It feeds the
+// pointer like a finger would, once per frame before input is read.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Button.h"
 #include "runner/CollactableData.h"
 
 namespace lip {
 
-class Button;
 class GameManager;
 class InputState;
+class MiniGame1;
 class Player;
 
 class Autopilot {
@@ -25,6 +28,11 @@ public:
     // often or when the level scene changes. Scanning every object every frame would cost more than the game.
     static constexpr int kButtonScanEvery = 8;
     static constexpr int kRelistEvery = 120;
+    // Presses of the bonus game's video offer before it takes the way out instead (no video to be had).
+    static constexpr int kOfferTries = 2;
+    // Frames a bonus-game drag takes from the pick to the slot, and frames it waits after letting go.
+    static constexpr int kDragFrames = 24;
+    static constexpr int kSettleFrames = 12;
 
     // `frame` is the engine's frame count. The pilot keeps its own count from the moment a level scene appears,
     // so a level plays the same however many frames came before it.
@@ -38,6 +46,7 @@ private:
     Button* ButtonToPress();
     void Steer(Player& player, InputState& input);
     void Release(InputState& input);
+    void FitLipsticks(MiniGame1& game, InputState& input);
 
     enum class Click { None, Down };
     Click click_ = Click::None;
@@ -53,6 +62,16 @@ private:
     int64_t listedAt_ = 0;
     std::vector<Ref<Collider>> hazards_;
     std::vector<Ref<CollactableData>> lipsticks_;
+
+    Ref<Button> offerButton_;
+    int offerPresses_ = 0;
+    // The bonus game's drag in progress: what is carried, where to, and how far along.
+    enum class Fit { Idle, Picked, Carrying, Settling };
+    Fit fit_ = Fit::Idle;
+    Ref<GameObject> fitLipstick_;
+    Ref<GameObject> fitSlot_;
+    Vector2 fitFrom_, fitTo_;
+    int fitFrame_ = 0;
 };
 
 }  // namespace lip

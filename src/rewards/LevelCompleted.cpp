@@ -4,6 +4,7 @@
 
 #include "game/GameData.h"
 #include "game/GameManager.h"
+#include "minigame/SubGameManager.h"
 #include "platform/app/Application.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
@@ -86,7 +87,7 @@ void LevelCompleted::Claim2X(int money) {
 
 void LevelCompleted::ButtonGetOnly() {
     if (GameManager* gm = GameManager::instance) gm->LevelCompletedEnd();
-    // The mini game's manager continues its own levels; it takes this branch once it exists.
+    else if (SubGameManager* mini = SubGameManager::instance) mini->LevelCompletedEnd();
 }
 
 void LevelCompleted::DisableAndContinue() { ButtonGetOnly(); }

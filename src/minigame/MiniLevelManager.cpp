@@ -1,0 +1,7 @@
+#include "minigame/MiniLevelManager.h"
+
+namespace lip {
+
+LIP_REGISTER_COMPONENT(MiniLevelManager)
+
+}  // namespace lip
