@@ -210,10 +210,10 @@ def content(slot_obj):
 
 def more_games(portrait):
     if portrait:
-        panel_size, feature_size, feature_pos = (980, 1640), (900, 380), (0, 450)
+        panel_size, feature_size, feature_pos = (980, 1640), (900, 440), (0, 450)
         cols, rows, cell, first = 3, 2, (280, 400), (-300, -50)
     else:
-        panel_size, feature_size, feature_pos = (1760, 960), (520, 760), (-560, -30)
+        panel_size, feature_size, feature_pos = (1760, 960), (560, 340), (-560, 120)
         cols, rows, cell, first = 3, 2, (320, 360), (-30, 170)
     feature = slot("FeatureAd", feature_size, (feature_size[0] - 40, feature_size[1] - 150), feature_pos)
     slots = []
@@ -221,7 +221,8 @@ def more_games(portrait):
         for c in range(cols):
             x = first[0] + c * (cell[0] + 20)
             y = first[1] - r * (cell[1] + 20)
-            slots.append(slot(f"Slot{len(slots)}", cell, (cell[0] - 60, cell[0] - 60), (x, y)))
+            side = min(cell[0] - 60, cell[1] - 150)
+            slots.append(slot(f"Slot{len(slots)}", cell, (side, side), (x, y)))
     title_y = panel_size[1] / 2 - 80
     panel = obj("Panel", [rt((0.5, 0.5), size=panel_size), img("#3A1438F2", "White", hit=True)], [
         obj("Title", [rt((0.5, 0.5), size=(800, 110), pos=(0, title_y)), text("MORE GAMES", 68)]),
@@ -238,8 +239,9 @@ def big_ad(portrait):
     picture = obj("IconMask", [rt((0.5, 0.5), size=size), img("#00000000", hit=False)], [
         obj("Icon", [fill_rt(), img("#FFFFFFFF"), button()]),
     ])
-    install = obj("Download", [rt((0.5, 0), size=(560, 130), pos=(0, 160 if portrait else 120)), img(ACCENT, "White"),
-                               button()], [label("INSTALL", 56)])
+    # Over the picture's lower edge in portrait; in its lower right corner in landscape, clear of the picture's text.
+    place = rt((0.5, 0), size=(560, 130), pos=(0, 160)) if portrait else rt((1, 0), size=(460, 130), pos=(-340, 130))
+    install = obj("Download", [place, img(ACCENT, "White"), button()], [label("INSTALL", 56)])
     root = obj("BigAdPortrait" if portrait else "BigAdLandscape", [fill_rt(), img("#000000E6")], [
         picture, install, close_button(UI_CANVAS, "ButtonCloseBigAd", (-50, -50)),
     ], active=False)

@@ -85,7 +85,7 @@ void Print(Canvas& cv, const lip::UiFont& font, const std::string& line, float s
         for (int y = static_cast<int>(q.screen.y); y < static_cast<int>(q.screen.y + q.screen.height); ++y)
             for (int x = static_cast<int>(q.screen.x); x < static_cast<int>(q.screen.x + q.screen.width); ++x) {
                 float u = q.uv.x + (x + 0.5f - q.screen.x) / q.screen.width * q.uv.width;
-                float v = q.uv.y + (1 - (y + 0.5f - q.screen.y) / q.screen.height) * q.uv.height;
+                float v = q.uv.y + (y + 0.5f - q.screen.y) / q.screen.height * q.uv.height;
                 float a = atlas->GetPixelBilinear(u, v).a;
                 cv.Blend(x, cv.h - 1 - y, colour, a);
             }
@@ -108,14 +108,19 @@ void Draw(Canvas& cv, const lip::UiFont& font, const std::string& id, const std:
         float by = static_cast<float>(h % 1000) / 1000 * cv.h;
         cv.Disc(bx, by, unit * (0.6f + (i % 3) * 0.5f), Color32{255, 255, 255, 255}, 0.18f);
     }
-    // A lipstick: case, sleeve and tip.
-    const float cx = cv.w * 0.5f, base = cv.h * (cv.h > cv.w ? 0.62f : 0.72f);
+    // A lipstick: case, sleeve and tip; on a wide banner it stands on the left with the name beside it.
+    const bool banner = cv.w > 2 * cv.h;
+    const float cx = cv.w * (banner ? 0.2f : 0.5f), base = cv.h * (banner ? 0.85f : 0.55f);
     const Color32 tip = Hsv(std::fmod(hue + 180, 360), 0.8f, 0.85f);
     cv.Box(cx - unit * 0.9f, base - unit * 1.6f, cx + unit * 0.9f, base, Color32{46, 36, 51, 255});
     cv.Box(cx - unit * 0.7f, base - unit * 2.4f, cx + unit * 0.7f, base - unit * 1.6f, Color32{230, 190, 90, 255});
     cv.Box(cx - unit * 0.5f, base - unit * 3.6f, cx + unit * 0.5f, base - unit * 2.4f, tip);
     cv.Disc(cx, base - unit * 3.6f, unit * 0.5f, tip);
-    if (cv.w >= 200) {
+    if (banner) {
+        float size = cv.h * 0.28f;
+        Print(cv, font, GameName(id), size, cv.w * 0.6f, cv.h * 0.5f, Color32{255, 255, 255, 255});
+        Print(cv, font, "PLAY NOW", size * 0.55f, cv.w * 0.6f, cv.h * 0.5f + size * 1.1f, Color32{255, 240, 250, 255});
+    } else if (cv.w >= 200) {
         float size = std::min(cv.w / 7.0f, unit * 1.6f);
         Print(cv, font, GameName(id), size, cx, base + unit * 1.4f, Color32{255, 255, 255, 255});
         if (folder != "icons")
@@ -162,7 +167,7 @@ int main(int argc, char** argv) {
     }
     const std::map<std::string, std::pair<int, int>> sizes = {
         {"bigadlandscape", {1280, 720}}, {"bigadportrait", {720, 1280}}, {"icons", {256, 256}},
-        {"featuread", {640, 480}}, {"exitad", {800, 800}}};
+        {"featuread", {960, 320}}, {"exitad", {800, 800}}};
     lip::UiFont font;
     if (!font.Load(std::filesystem::path(LIPSTICK_ASSET_DIR) / "fonts" / "DejaVuSans-Bold.ttf")) return 1;
     int written = 0;

@@ -11,6 +11,7 @@
 #include "BuildSettings.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/app/Application.h"
+#include "platform/app/DesktopUrlOpener.h"
 #include "platform/app/WindowSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -111,7 +112,18 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     }
     // The window comes first so the screen size is right when the start scene lays out its UI.
     std::optional<WindowSession> window;
+    // A player at a window gets links in the browser; headless runs keep the recording opener.
+    std::optional<DesktopUrlOpener> browser;
+    struct OpenerGuard {
+        bool set = false;
+        ~OpenerGuard() {
+            if (set) Application::SetUrlOpener(nullptr);
+        }
+    } openerGuard;
     if (!options.headless) {
+        browser.emplace();
+        Application::SetUrlOpener(&*browser);
+        openerGuard.set = true;
         window.emplace();
         if (!window->Start(engine, options)) {
             std::cerr << "lipstick: " << window->error() << "; run with --headless where there is no display\n";
