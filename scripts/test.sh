@@ -14,8 +14,9 @@ for preset in default asan; do
 done
 # Scenes and templates shipped with the game must load cleanly.
 ./build/default/lipstick --check-scenes
-# Fuzzers for outside data (scene files, input scripts, settings answers, downloaded pictures) and for the painting package (random
-# meshes, segments and brushes) each run a minute clean under the address and undefined-behaviour sanitizers.
+# Fuzzers for outside data (scene files, input scripts, settings answers, downloaded pictures) and for the painting
+# package (random meshes, segments and brushes) each run a minute clean under the address and undefined-behaviour
+# sanitizers.
 echo "== fuzzers =="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "LoopbackServer.h"
+#include "game/Autopilot.h"
 #include "game/GameData.h"
 #include "game/GameManager.h"
 #include "platform/ads/SimulatedAdNetwork.h"
@@ -220,6 +221,24 @@ TEST_F(StartSceneTest, ABigAdLeftOpenHoldsTheLoadingPageUntilItIsClosed) {
     EXPECT_EQ(Scene(), "Game");
     EXPECT_GE(waited, 1.0);
     EXPECT_LE(waited, 1.0 + 0.01 + 3 / 60.0);
+}
+
+// Autoplay gets from a first start to the level scene by itself: it accepts the consent page and closes the big ad.
+TEST_F(StartSceneTest, TheAutopilotAcceptsTheConsentAndClosesTheBigAd) {
+    LoadStart(false);
+    SettleFetches();
+    VexoInHouseAds::instance->bigAdDataPortrait->sprite = Picture();
+    Autopilot pilot;
+    h->engine().beforeInput = [&](int64_t frame) { pilot.Apply(frame, h->input()); };
+    bool sawBigAd = false;
+    while (Scene() != "Game" && Now() < 30) {
+        h->Step();
+        sawBigAd = sawBigAd || VexoBridge::IsBigAdVisible();
+    }
+    EXPECT_EQ(Scene(), "Game");
+    EXPECT_TRUE(sawBigAd);
+    EXPECT_EQ(h->store().GetInt(GameKeys::IsLoaded), 1);
+    h->engine().beforeInput = nullptr;
 }
 
 // Entries whose range holds the aspect ratio, bounds included, place their object; a later match wins.
