@@ -50,6 +50,7 @@ void VexoInHouseAds::ServerCallBack(const std::string& text) {
 
 void VexoInHouseAds::StartAds() {
     if (Application::isEditor()) Log::Info("Starting In House setup");
+    if (!VexoSettings::basicSettings) return;
     const VexoBasicGameSettingsData& s = *VexoSettings::basicSettings;
     bigAdData->appId = s.bigAd;
     bigAdDataPortrait->appId = s.bigAd;

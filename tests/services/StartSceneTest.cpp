@@ -316,6 +316,8 @@ TEST_F(StartSceneTest, ThreeLevelsFetchTheSettingsOnceAndStartTheAdNetworkOnce) 
     EXPECT_EQ(VexoUI::instance, ui);
     EXPECT_EQ(VexoMediation::instance, mediation);
     ASSERT_NE(VexoInHouseAds::instance, nullptr);
+    // The pictures come from the same host as the settings.
+    EXPECT_EQ(VexoInHouseAds::instance->imglink, server.Url("/mobilegames/datagames/imgads/"));
     std::lock_guard lock(mutex);
     EXPECT_EQ(settingsPosts, 1);
     EXPECT_EQ(gamesPosts, 1);
