@@ -7,7 +7,7 @@ LIPSTICK_PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libimgui-dev libbullet-dev libtweeny-dev
-  libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev libstb-dev libjpeg-dev
+  libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev libstb-dev libjpeg-dev libturbojpeg0-dev
   libembree-dev libpixman-1-dev clang-14 libclang-rt-14-dev
   xvfb xauth
 )

@@ -14,18 +14,19 @@ for preset in default asan; do
 done
 # Scenes and templates shipped with the game must load cleanly.
 ./build/default/lipstick --check-scenes
-# Fuzzers for outside data (scene, template, material and animator files, input scripts, settings answers), for
-# the dump's writer (stored values and log lines of any bytes) and for the painting package (random meshes,
-# segments and brushes) each run a minute clean under the address and undefined-behaviour sanitizers.
+# Fuzzers for outside data (scene, template, material and animator files, input scripts, settings answers,
+# downloaded pictures), for the dump's writer (stored values and log lines of any bytes) and for the painting package
+# (random meshes, segments and brushes) each run a minute clean under the address and undefined-behaviour sanitizers.
 echo "== fuzzers =="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-for fuzzer in scene_fuzz dump_fuzz kroma_fuzz settings_answer_fuzz; do
+for fuzzer in scene_fuzz dump_fuzz kroma_fuzz settings_answer_fuzz picture_fuzz; do
   corpus=build/fuzzers/corpus-$fuzzer
   mkdir -p "$corpus"
   seeds=()
   [ "$fuzzer" = scene_fuzz ] && seeds=(assets/scenes assets/templates assets/materials assets/animators docs/examples)
   [ "$fuzzer" = settings_answer_fuzz ] && seeds=(tools/fuzz/settings_answer_seeds)
+  [ "$fuzzer" = picture_fuzz ] && seeds=(tools/fuzz/picture_seeds)
   if ASAN_OPTIONS=quarantine_size_mb=64:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "build/fuzzers/$fuzzer" -max_total_time=60 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="build/fuzzers/$fuzzer-" "$corpus" "${seeds[@]}" >"build/fuzzers/$fuzzer.log" 2>&1; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the runner's content: the "Game" scene with its levels, the start scene, and the templates, materials and
-animators they use.
+"""Writes the runner's content: the "Game" scene with its levels, and the templates, materials and animators they
+use. The start scene and the services that live across scene loads come from tools/make_start.py.
 
     python3 tools/make_levels.py
 
@@ -29,7 +29,7 @@ A beat starting with "+" is placed at the same z as the beat before it (a line b
 beat every level gets its run-out: "TrackEnd", "StopCamera", then either "EndPoint" and the mountain of boxes, or
 (the levels in FACE_LEVELS) the face, which takes the carried lipsticks itself.
 
-Everything else in the scene (manager wiring, sound, services, effect pools, the canvas with HUD, pages, hint and
+Everything else in the scene (manager wiring, sound, effect pools, the canvas with HUD, pages, hint and
 buttons) is written here too, so running the script again reproduces the files exactly.
 """
 import json
@@ -1023,30 +1023,6 @@ def sound_manager():
     ])
 
 
-def services():
-    basic = {"sno": 0, "adsVisibility": 1, "packageName": "com.lipstickrush.game", "bigAd": "", "smallAd": "",
-             "featureAd": "", "exitAd": "", "moregamesAd": "", "disableAdsVersions": "", "delayInAds": 30,
-             "adsNetworkPriority": 0}
-    return obj(70, "Services", [
-        {"type": "VexoBridge"}, {"type": "JAllCalls"},
-        {"type": "VexoSettings", "jsonPrefix": "{\"basicSettings\":", "basicGameSettings": {"basicSettings": basic}},
-        {"type": "VexoGames", "jsonPrefix": "{\"gamesdata\":", "sitesBasicData": 901},
-    ])
-
-
-def sites_data():
-    site = "https://www.lipstickrush.invalid"
-    return obj(900, "SitesData", [{"type": "VexoSitesDataScriptable", "id": 901, "listOfSitesData": [
-        {"siteName": "lipstickrush", "website": site, "privacyPolicyUrl": site + "/privacy-policy.html",
-         "termsOfUseUrl": site + "/terms-of-use.html",
-         "urlPlayStoreAccount": "https://play.google.com/store/apps/dev?id=Lipstick+Rush+Games",
-         "urlAppStoreAccount": ""}]}])
-
-
-def mediation():
-    return obj(902, "VexoMediation", [{"type": "VexoMediation", "disableAds": False, "bannerPosition": "Bottom"}])
-
-
 def white_button(id_, name, method, pos, caption, label_id, target=MANAGER, size=(420, 120)):
     return obj(id_, name, [rt((0.5, 0.5), size=size, pos=pos), img("#FFFFFFFF", "White"),
                            button((target, method))], [label(label_id, caption, 46, "#B0165EFF")])
@@ -1149,28 +1125,7 @@ def game_scene():
         print(f"Level{i}: {length:.0f} units, {length / FORWARD_SPEED:.0f} s, {count} lipsticks")
     return scene("Game", [
         manager(), camera(), obj(LEVELS_ROOT, "Levels", children=levels), player(), track(), sky(), effects(),
-        sound_manager(), services(), sites_data(), mediation(), canvas(),
-    ])
-
-
-def start_scene():
-    return scene("Start", [
-        obj(1, "Main Camera", [{"type": "Camera", "fieldOfView": 60, "backgroundColor": "#FF7EB3FF"}],
-            tag="MainCamera", transform=tf((0, 0, -10))),
-        obj(2, "Canvas", [{"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
-                          rt((0, 0), size=(0, 0))], [
-            obj(3, "Background", [fill_rt(), img("#FF7EB3FF", hit=False)]),
-            obj(4, "Lipstick", [rt((0.5, 0.5), size=(140, 300), pos=(0, 420)), img("#E0115FFF", "White", hit=False)],
-                [obj(5, "Case", [rt((0.5, 0), size=(180, 170), pos=(0, -60)), img("#2E2433FF", "White", hit=False)])]),
-            obj(6, "Title", [rt((0.5, 0.5), size=(1000, 200), pos=(0, -20)), text("LIPSTICKS!", 130)]),
-            obj(7, "Subtitle", [rt((0.5, 0.5), size=(1000, 100), pos=(0, -150)), text("collect, colour, climb", 52)]),
-            obj(8, "BarBack", [rt((0.5, 0.2), size=(760, 60)), img("#FFFFFF66", "White", hit=False)], [
-                obj(9, "Bar", [fill_rt(), img("#FFFFFFFF", "White", hit=False, imageType="Filled",
-                                              fillMethod="Horizontal", fillAmount=0)]),
-            ]),
-            obj(10, "Loading", [rt((0.5, 0.2), size=(600, 80), pos=(0, 90)), text("Loading...", 44)]),
-            obj(11, "Splash", [{"type": "SplashScreen", "fillBar": 9}]),
-        ]),
+        sound_manager(), canvas(),
     ])
 
 
@@ -1179,7 +1134,6 @@ def main():
     write_animators()
     write_templates()
     write_json("scenes/Game.json", game_scene())
-    write_json("scenes/Start.json", start_scene())
     write_json("scenes/scenes.json", {"scenes": ["Start", "Game", "MiniGame1Reward", "LipstickMiniGame1"]})
 
 

@@ -9,8 +9,9 @@ lipstick) and, in a row in front of it, as many loose lipsticks ("Lipstick..."),
 shade colours. The player drags each lipstick over a socket and lets go. Entry 0 of the level list is never
 played; it repeats level 1 so the list has no hole. The offer page shows the stand of the level to come, filled.
 
-The scenes take the sound manager, the ad adapter and the shade tables from tools/make_levels.py, so the two
-stay in step; running this script again reproduces the files exactly.
+The scenes take the sound manager and the shade tables from tools/make_levels.py, so the two
+stay in step (the services, the ad adapter among them, come from the start scene and outlive scene loads);
+running this script again reproduces the files exactly.
 """
 import os
 import sys
@@ -202,7 +203,7 @@ def game_scene():
     ]
     return scene("LipstickMiniGame1", [
         manager, cam, table(1040), drag_point, circle, obj(1050, "Levels", children=levels), effects,
-        ml.sound_manager(), ml.mediation(), canvas(1060, hud),
+        ml.sound_manager(), canvas(1060, hud),
     ])
 
 
@@ -234,7 +235,7 @@ def offer_scene():
     return scene("MiniGame1Reward", [
         camera(OFFER_CAMERA, (0, 8.6, -7.4), (36, 0, 0), 44), table(2002),
         obj(2003, "Previews", children=previews),
-        ml.sound_manager(), ml.mediation(), canvas(2004, [page]),
+        ml.sound_manager(), canvas(2004, [page]),
     ])
 
 

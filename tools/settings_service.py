@@ -8,17 +8,24 @@ It answers the game's two form posts on loopback from one JSON file:
   POST <base>getmoregames.php      tablename=gamesdata
        -> the JSON array of games, or "Not Found"
 
-The file is read again for every request, so edits show at the next start of the game. See
-docs/settings-service.md.
+and, with --pictures DIR, the in-house ad pictures:
+
+  GET /mobilegames/datagames/imgads/<folder>/<id>.jpg   -> DIR/<folder>/<id>.jpg, or 404
+
+The pictures are drawn by build/default/make_pictures from the same data file. The file is read again for every
+request, so edits show at the next start of the game. See docs/settings-service.md.
 """
 import argparse
 import json
+import os
 import sys
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 BASE_PATH = "/vexo/mobile/db/"
+IMAGE_PATH = "/mobilegames/datagames/imgads/"
+IMAGE_FOLDERS = ("bigadlandscape", "bigadportrait", "icons", "featuread", "exitad")
 MAX_FORM_BYTES = 64 * 1024
 
 
@@ -39,13 +46,32 @@ def load_data(path):
 class Handler(BaseHTTPRequestHandler):
     server_version = "settings-service/1"
 
-    def answer(self, status, text):
-        body = text.encode("utf-8")
+    def answer(self, status, text, content_type="text/html; charset=utf-8"):
+        body = text.encode("utf-8") if isinstance(text, str) else text
         self.send_response(status)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def do_GET(self):
+        # Only <folder>/<name>.jpg right under the image path: the name is looked up as it stands, never decoded
+        # into a path, so nothing outside the picture folder can be reached.
+        if not self.server.pictures or not self.path.startswith(IMAGE_PATH):
+            return self.answer(404, "Not Found")
+        parts = self.path[len(IMAGE_PATH):].split("/")
+        if len(parts) != 2 or parts[0] not in IMAGE_FOLDERS:
+            return self.answer(404, "Not Found")
+        name = urllib.parse.unquote(parts[1])
+        if not name.endswith(".jpg") or "/" in name or "\\" in name or name.startswith(".") or "\0" in name:
+            return self.answer(404, "Not Found")
+        path = os.path.join(self.server.pictures, parts[0], name)
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except OSError:
+            return self.answer(404, "Not Found")
+        return self.answer(200, data, "image/jpeg")
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length") or 0)
@@ -83,6 +109,7 @@ def main():
     p.add_argument("--delay", type=float, default=0, help="seconds to wait before each answer")
     p.add_argument("--fail", type=int, default=0, metavar="STATUS", help="answer every request with this HTTP status")
     p.add_argument("--quiet", action="store_true", help="no line per request")
+    p.add_argument("--pictures", metavar="DIR", help="serve the in-house ad pictures from DIR (see make_pictures)")
     args = p.parse_args()
 
     _, error = load_data(args.data)
@@ -91,6 +118,11 @@ def main():
         return 2
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.data_path, server.delay, server.fail, server.quiet = args.data, args.delay, args.fail, args.quiet
+    server.pictures = args.pictures
+    if args.pictures and not os.path.isdir(args.pictures):
+        print(f"{args.pictures}: no such folder; run build/default/make_pictures {args.data} {args.pictures}",
+              file=sys.stderr)
+        return 2
     print(f"serving {args.data} at http://127.0.0.1:{server.server_address[1]}{BASE_PATH}", flush=True)
     try:
         server.serve_forever()

@@ -13,7 +13,9 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiEventSystem.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
 #include "runner/machines/ArmMachine.h"
@@ -28,12 +30,14 @@ namespace lip {
 
 namespace {
 
-// Buttons that carry a level forward; anything else (pause, claim, more games) is left alone.
+// Buttons that carry a level forward, the start scene's accept and the big ad's close included; anything else
+// (pause, claim, more games) is left alone.
 bool AdvancesTheGame(const Button& b) {
     static constexpr std::string_view kMethods[] = {"TapToPlay",       "ButtonRetry",   "LevelCompletedEnd",
                                                     "ButtonNoThanks",  "ButtonGetOnly", "ButtonNext",
                                                     "Next",            "ButtonContinue", "ButtonSkip",
-                                                    "ButtonLeaderboardNext", "PlayMiniGame"};
+                                                    "ButtonLeaderboardNext", "PlayMiniGame",
+                                                    "ButtonCloseBigAd"};
     for (const ButtonCall& call : b.onClick)
         for (std::string_view m : kMethods)
             if (call.method == m) return true;
@@ -54,6 +58,17 @@ bool Ready(const GameObject& go, bool slot) {
     if (!named) return false;
     const Collider* c = go.GetComponent<Collider>();
     return c && c->enabled();
+}
+
+// Whether a press at the button's centre would reach it: a page drawn over it (the loading page over the consent
+// page, say) takes the press instead.
+bool WouldReach(const Button& b) {
+    auto* rect = b.GetComponent<RectTransform>();
+    UiEventSystem* events = UiEventSystem::Current();
+    if (!rect || !events) return true;
+    Rect r = rect->ScreenRect();
+    Graphic* hit = events->Raycast({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    return hit && hit->transform()->IsChildOf(b.transform());
 }
 
 bool IsObstacle(const GameObject& go) {
@@ -163,7 +178,7 @@ Button* Autopilot::ButtonToPress() {
     if (sceneFrame_ % kButtonScanEvery != 0) return nullptr;
     Button* found = nullptr;
     for (Button* b : Engine::Current()->world().FindObjectsOfType<Button>()) {
-        if (!b->interactable || !b->enabled() || !AdvancesTheGame(*b)) continue;
+        if (!b->interactable || !b->enabled() || !AdvancesTheGame(*b) || !WouldReach(*b)) continue;
         // The bonus game's offer is taken with its video; only when no video comes does the way out count.
         if (Calls(*b, "PlayMiniGame")) {
             if (b != offerButton_.Get()) {

@@ -70,6 +70,12 @@ protected:
         Analytics::Use(nullptr);
         VexoBridge::ResetStatics();
     }
+    // The services (the ad adapter among them) come with the start scene and outlive scene loads, as in a real
+    // session.
+    void StartServices() {
+        ASSERT_TRUE(h.engine().LoadSceneNow("Start"));
+        h.Step(2);
+    }
     MiniGame1* LoadGame(int miniLevel) {
         GameData::SetMiniLevel(miniLevel);
         EXPECT_TRUE(h.engine().LoadSceneNow("LipstickMiniGame1"));
@@ -220,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedMiniLevelTest, ::testing::Values(1, 2, 3
 TEST_F(ShippedMiniGameTest, OfferTakesTheVideoOrIsDeclinedForGood) {
     GameData::SetMiniLevel(3);
     GameData::SetGlobalMiniLevel(11);
+    StartServices();
     ads->Init("abcdef012");
     ASSERT_TRUE(h.engine().LoadSceneNow("MiniGame1Reward"));
     h.Step(3);
@@ -261,6 +268,7 @@ TEST_F(ShippedMiniGameTest, AutoplayGoesFromTheFourthLevelThroughTheBonusGameBac
     GameData::SetLevel(3);
     GameData::SetGlobalLevel(3);
     GameData::SetMiniLevel(1);
+    StartServices();
     ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
     Autopilot pilot;
     h.engine().beforeInput = [&](int64_t frame) { pilot.Apply(frame, h.input()); };

@@ -6,7 +6,9 @@
 #include "platform/core/GameObject.h"
 #include "services/JAllCalls.h"
 #include "services/JClikManagar.h"
+#include "platform/ui/Text.h"
 #include "services/VexoBridge.h"
+#include "services/VexoGames.h"
 #include "services/VexoMediation.h"
 #include "services/VexoSettings.h"
 #include "services/VexoUI.h"
@@ -38,7 +40,16 @@ protected:
     void TearDown() override { VexoBridge::ResetStatics(); }
 
     void AddAdapter() { services->AddComponent<VexoMediation>(); }
-    void AddUi() { services->AddComponent<VexoUI>(); }
+    // The services UI with a toast and nothing else: overlays without pictures log why they stay shut.
+    VexoUI* AddUi() {
+        auto* ui = services->AddComponent<VexoUI>();
+        GameObject* toast = h.Create("Toast", services);
+        ui->objToastMsg = toast;
+        ui->textToastMsg = toast->AddComponent<Text>();
+        toast->SetActive(false);
+        return ui;
+    }
+    RecordingUrlOpener& Recorder() { return dynamic_cast<RecordingUrlOpener&>(Application::urlOpener()); }
     void AdvanceTo(double t) {
         while (h.engine().clock().time() < t) h.Step();
         ASSERT_EQ(h.engine().clock().time(), t);
@@ -48,7 +59,7 @@ protected:
     std::string AdSequence() {
         std::string s;
         for (const auto& line : h.log().Lines()) {
-            if (line.text.find("big ad requested") != std::string::npos) s += 'B';
+            if (line.text.find("Big Add Not loaded at Portrait") != std::string::npos) s += 'B';
             if (line.text.find("interstitial requested") != std::string::npos) s += 'I';
         }
         return s;
@@ -169,16 +180,22 @@ TEST_F(BridgeTest, ForwardsDoNothingWhileTheirTargetIsAbsent) {
     EXPECT_TRUE(h.log().Lines().empty());
 
     AddAdapter();
-    AddUi();
+    VexoUI* ui = AddUi();
     VexoBridge::ShowBanner();
     VexoBridge::HideBanner();
     VexoBridge::ToastMessage("hi");
-    VexoBridge::ShowMoreGames();
+    EXPECT_TRUE(ui->objToastMsg->activeSelf());
+    EXPECT_EQ(ui->textToastMsg->text, "hi");
+    Recorder().Clear();
+    VexoBridge::ShowMoreGames();  // no pictures: the maker's store page instead
+    EXPECT_EQ(Recorder().opened(), std::vector<std::string>{VexoGames::urlPlayStoreAccount});
     VexoBridge::ShowExitAds();
-    VexoBridge::HideExitAds();
-    for (const char* text : {"banner requested", "banner removed", "toast \"hi\"", "more games requested",
-                             "exit ad requested", "exit ad closed"})
+    ui->loadBannerOnClose = true;
+    VexoBridge::HideExitAds();  // closing shows a banner that was showing
+    EXPECT_FALSE(ui->loadBannerOnClose);
+    for (const char* text : {"banner requested", "banner removed", "Screen Orientation Portrait", "Exit pic not loaded"})
         EXPECT_TRUE(h.log().Contains(LogLevel::Info, text)) << text;
+    EXPECT_EQ(h.log().Count(LogLevel::Info, "banner requested"), 2);
     EXPECT_FALSE(VexoBridge::IsBannerVisible());
     EXPECT_FALSE(VexoBridge::IsOpenAdAvailable());
     EXPECT_FALSE(VexoBridge::IsAdsDisable());
@@ -250,8 +267,9 @@ TEST_F(BridgeTest, PlatformCallsForwardOrAnswerNothing) {
     auto* calls = services->AddComponent<JAllCalls>();
     EXPECT_EQ(JAllCalls::instance, calls);
     calls->ToastMessage("saved");
-    for (const char* text : {"banner requested", "banner removed", "more games requested", "toast \"saved\""})
+    for (const char* text : {"banner requested", "banner removed", "Screen Orientation Portrait"})
         EXPECT_TRUE(h.log().Contains(LogLevel::Info, text)) << text;
+    EXPECT_EQ(VexoUI::instance->textToastMsg->text, "saved");
 
     EXPECT_FALSE(JAllCalls::IsConnectedWithGoogle());
     EXPECT_EQ(JAllCalls::GetFbProfileImage(), nullptr);

@@ -15,6 +15,7 @@
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/app/Application.h"
 #include "platform/app/SessionRecording.h"
+#include "platform/app/DesktopUrlOpener.h"
 #include "platform/app/WindowSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -166,11 +167,24 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     }
     // The window comes first so the screen size is right when the start scene lays out its UI.
     std::optional<WindowSession> window;
+    // A player at a window gets links in the browser; headless runs and replays keep the recording opener.
+    std::optional<DesktopUrlOpener> browser;
+    struct OpenerGuard {
+        bool set = false;
+        ~OpenerGuard() {
+            if (set) Application::SetUrlOpener(nullptr);
+        }
+    } openerGuard;
     if (!options.headless) {
         RunOptions windowOptions = options;
         if (replay) {
             windowOptions.width = replay->recording().header.screenWidth;
             windowOptions.height = replay->recording().header.screenHeight;
+        }
+        if (!replay) {
+            browser.emplace();
+            Application::SetUrlOpener(&*browser);
+            openerGuard.set = true;
         }
         window.emplace();
         if (!window->Start(engine, windowOptions)) {

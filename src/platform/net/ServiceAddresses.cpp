@@ -25,4 +25,18 @@ void ServiceAddresses::SetSettingsBase(std::string base) {
 
 std::string ServiceAddresses::pictureHost() { return build::kPictureHost; }
 
+std::string ServiceAddresses::imageBase() {
+    static constexpr const char* kFolder = "/mobilegames/datagames/imgads/";
+    std::string host = build::kPictureHost;
+    if (settingsBaseOverridden()) {
+        // scheme://authority of the override, without its path.
+        const std::string& base = SettingsOverride();
+        size_t scheme = base.find("://");
+        size_t path = scheme == std::string::npos ? std::string::npos : base.find('/', scheme + 3);
+        host = base.substr(0, path);
+    }
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    return host + kFolder;
+}
+
 }  // namespace lip

@@ -13,6 +13,9 @@ public:
     // Empty restores the build setting.
     static void SetSettingsBase(std::string base);
     static std::string pictureHost();
+    // The in-house ad pictures' folder: the picture host's, or, while --settings-url points elsewhere, the same
+    // folder on that service's host, so one local service answers both.
+    static std::string imageBase();
 };
 
 }  // namespace lip
