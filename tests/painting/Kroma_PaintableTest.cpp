@@ -14,6 +14,7 @@
 #include "painting/Kroma_Gui.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_PaintBetween.h"
+#include "painting/Kroma_PaintExplosion.h"
 #include "painting/Kroma_PaintOnCollision.h"
 #include "painting/Kroma_Paintable.h"
 #include "painting/Kroma_UndoState.h"
@@ -27,7 +28,9 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "support/Harness.h"
 
 using namespace lip;
@@ -432,6 +435,61 @@ TEST(Kroma_Helper, DampenMovesByTheFactorAndLandsWhenClose) {
     EXPECT_NEAR(p.Magnitude(), 5 * (1 - std::exp(-0.5f)), 1e-4f);
     EXPECT_NEAR(p.y / p.z, 0.75f, 1e-5f);
     EXPECT_EQ(Kroma_Helper::Dampen3({1, 1, 1}, {1, 1, 1}, 5, 0.1f, 0), Vector3(1, 1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A burst's stamps land later the farther their surface is, and a stamp whose surface went in the meantime is
+// dropped.
+TEST(Kroma_PaintExplosion, StampsArriveAfterTheirDelayAndSkipAVanishedSurface) {
+    for (bool destroyWall : {false, true}) {
+        SCOPED_TRACE(destroyWall ? "wall destroyed" : "wall kept");
+        Harness h;
+        std::string wall = Surface("Wall", 1.5f, "", {0}, 8.0f);
+        wall.insert(wall.rfind(']'), R"(, {"type": "MeshCollider"})");
+        ASSERT_TRUE(h.LoadSceneText(Scene({wall})));
+        h.Step();
+        GameObject* wallObj = h.world().Find("Wall");
+        ASSERT_EQ(Painted(wallObj), 0);
+        Texture2D* canvas = CanvasOf(wallObj);
+        auto* burst = h.Create("Burst")->AddComponent<Kroma_PaintExplosion>();
+        burst->Count = 200;
+        burst->Radius = 5;
+        burst->MaxDelay = 1.0f;  // the nearest hit is 1.5 away: 0.3 s
+        burst->Brush = RedBrush(2);
+        int stamps = 0;
+        int id = Kroma_Brush::OnPostPaint.Add([&](Texture2D* c, const Kroma_Rect&) { stamps += c == canvas; });
+        h.Step(2);  // Start has run and cast its rays
+        EXPECT_EQ(stamps, 0) << "no stamp arrives before its delay";
+        if (destroyWall) Destroy(wallObj);
+        h.StepSeconds(1.2);
+        Kroma_Brush::OnPostPaint.Remove(id);
+        if (destroyWall) EXPECT_EQ(stamps, 0);
+        else EXPECT_GT(stamps, 10);
+    }
+}
+
+// A skinned surface is searched in its baked pose, rebuilt when its interval has run out.
+TEST(Kroma_Paintable, SkinnedSurfaceIsSearchedInItsBakedPose) {
+    Harness h;
+    GameObject* go = h.Create("Skinned");
+    auto* skinned = go->AddComponent<SkinnedMeshRenderer>();
+    auto quad = Mesh::CreateQuad(4, 4);
+    skinned->sharedMesh = quad;
+    auto* p = go->AddComponent<Kroma_Paintable>();
+    ASSERT_TRUE(p->IsReady());
+    ASSERT_NE(p->bakedMesh, nullptr);
+    EXPECT_EQ(p->bakedMesh->name, "Baked Mesh");
+    EXPECT_NE(p->tree->FindBetweenNearest({1, 1, -1}, {1, 1, 1}), nullptr);
+    EXPECT_EQ(p->tree->FindBetweenNearest({3, 1, -1}, {3, 1, 1}), nullptr);
+    // The mesh grows; with a zero interval the next search bakes it again and finds the new extent.
+    p->UpdateInterval = 0;
+    p->updateCooldown = -1;
+    for (Vector3& v : quad->vertices) v = v * 2.0f;
+    ASSERT_NE(p->GetTree(), nullptr);
+    EXPECT_NE(p->tree->FindBetweenNearest({3, 1, -1}, {3, 1, 1}), nullptr);
 }
 
 }  // namespace
