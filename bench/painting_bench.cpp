@@ -1,8 +1,9 @@
 // Painting hot paths side by side in one run, with ratios at the end (a ratio holds on a noisy machine where a
 // time does not):
-//   stamps  - our brush against pixman compositing the same footprint (OVER for AlphaBlend, SRC for Replace,
-//             solid source, the stamp's transform on the mask) and against a plain read-modify-write loop over
-//             the same rectangle, the memory floor;
+//   stamps  - our brush against pixman compositing the same footprint (OVER for AlphaBlend, solid source, a
+//             64 x 64 mask that the stamp's transform scales and turns where ours does) and against a vectorised
+//             read-modify-write loop over the same rectangle, the memory floor. Our Replace blends like
+//             AlphaBlend while pixman's SRC overwrites, so Replace is timed against the floor only;
 //   tree    - first hit of a segment against Embree's rtcIntersect1 and a brute-force scan; the build against
 //             Embree's scene commit; nearest point against rtcPointQuery running our closest-point code.
 // Embree runs on one thread. Before timing, the tree's first hits are checked against Embree's.
@@ -23,6 +24,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "painting/Kroma_Brush.h"
 #include "painting/Kroma_Helper.h"
@@ -139,11 +142,20 @@ void BM_Stamp_Floor(benchmark::State& state) {
     const bool noise = state.range(2) == 1;
     StampSetup s = MakeStamps(placement, noise);
     uint32_t* px = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(s.canvas->GetRawTextureData().data()));
+    // Four pixels a step with SSE2 (every x86-64 has it), so the floor is what memory allows, not a scalar loop.
+    const __m128i keepAlpha = _mm_set1_epi32(int(0xff000000u)), rgb = _mm_set1_epi32(0x00ffffff),
+                  one = _mm_set1_epi32(0x00010101);
     TimeStamps(state, s, noise, [&](size_t k) {
         const Kroma_Rect& r = s.rects[k];
         for (int y = r.YMin; y < r.YMax; ++y) {
             uint32_t* row = px + size_t(y) * CanvasSize;
-            for (int x = r.XMin; x < r.XMax; ++x) row[x] = (row[x] & 0xff000000u) | ((row[x] + 0x00010101u) & 0x00ffffffu);
+            int x = r.XMin;
+            for (; x + 4 <= r.XMax; x += 4) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                __m128i out = _mm_or_si128(_mm_and_si128(v, keepAlpha), _mm_and_si128(_mm_add_epi32(v, one), rgb));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+            }
+            for (; x < r.XMax; ++x) row[x] = (row[x] & 0xff000000u) | ((row[x] + 0x00010101u) & 0x00ffffffu);
         }
     });
 }
@@ -151,7 +163,7 @@ void BM_Stamp_Floor(benchmark::State& state) {
 #ifdef KROMA_BENCH_PIXMAN
 void BM_Stamp_Pixman(benchmark::State& state) {
     const Placement placement = static_cast<Placement>(state.range(0));
-    const bool replace = state.range(1) == 1, noise = state.range(2) == 1;
+    const bool noise = state.range(2) == 1;
     StampSetup s = MakeStamps(placement, noise);
     uint32_t* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(s.canvas->GetRawTextureData().data()));
     // Bytes r, g, b, a in memory are a8b8g8r8 on a little-endian machine.
@@ -159,12 +171,14 @@ void BM_Stamp_Pixman(benchmark::State& state) {
     pixman_color_t color{uint16_t(0.9 * 0.48 * 65535), uint16_t(0.1 * 0.48 * 65535), uint16_t(0.3 * 0.48 * 65535),
                          uint16_t(0.48 * 65535)};  // premultiplied
     pixman_image_t* solid = pixman_image_create_solid_fill(&color);
-    const int mw = placement == Placement::Scaled ? 96 : 64, mh = placement == Placement::Scaled ? 80 : 64;
+    // The brush's footprint is a 64 x 64 mask; the scaled placement stretches it to 96 x 80 through the transform,
+    // as ours stretches the unit square, so both do the scaling work.
+    const int mw = 64, mh = 64;
     std::vector<uint32_t> maskBits(size_t(mw) * mh / 4 + 1, 0xffffffffu);
     pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, mw, mh, maskBits.data(), mw);
     pixman_image_set_repeat(mask, PIXMAN_REPEAT_NONE);
     pixman_image_set_filter(mask, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    const pixman_op_t op = replace ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+    const pixman_op_t op = PIXMAN_OP_OVER;
     TimeStamps(state, s, noise, [&](size_t k) {
         const Kroma_Rect& r = s.rects[k];
         if (placement == Placement::Identity) {
@@ -195,9 +209,16 @@ void StampArgs(benchmark::internal::Benchmark* b) {
             for (int place = 0; place < 3; ++place) b->Args({place, mode, noise});
 }
 
+// pixman only where its arithmetic is ours: AlphaBlend against OVER.
+void PixmanArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"place", "replace", "noise"});
+    for (int noise = 0; noise < 2; ++noise)
+        for (int place = 0; place < 3; ++place) b->Args({place, 0, noise});
+}
+
 BENCHMARK(BM_Stamp_Kroma)->Apply(StampArgs)->UseManualTime();
 #ifdef KROMA_BENCH_PIXMAN
-BENCHMARK(BM_Stamp_Pixman)->Apply(StampArgs)->UseManualTime();
+BENCHMARK(BM_Stamp_Pixman)->Apply(PixmanArgs)->UseManualTime();
 #endif
 BENCHMARK(BM_Stamp_Floor)->Apply(StampArgs)->UseManualTime();
 

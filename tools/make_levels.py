@@ -27,7 +27,8 @@ placed over loose lipsticks: a pick-up trigger inside a volume would count as a 
 
 A beat starting with "+" is placed at the same z as the beat before it (a line beside a wall, say). After the last
 beat every level gets its run-out: "TrackEnd", "StopCamera", then either "EndPoint" and the mountain of boxes, or
-(the levels in FACE_LEVELS) the face, which takes the carried lipsticks itself.
+(the levels in FACE_LEVELS) the face, which takes the carried lipsticks itself, or (PAINT_LEVELS) the painting
+finish, which paints their colours.
 
 Everything else in the scene (manager wiring, sound, effect pools, the canvas with HUD, pages, hint and
 buttons) is written here too, so running the script again reproduces the files exactly.
@@ -408,6 +409,8 @@ line 0 8
 LEVELS = [LEVEL_1, LEVEL_1, LEVEL_2, LEVEL_3, LEVEL_4, LEVEL_5]
 # These end at the face rather than a mountain; both are reached with a long line, so time hurries there.
 FACE_LEVELS = {3, 5}
+# These end at the painting finish (tools/make_paint_finish.py): the carried colours are painted onto a canvas.
+PAINT_LEVELS = {2, 4}
 
 # Distances of the run-out from the end of the last beat.
 TRACK_END_AFTER = 4.0        # all lipsticks drift to the middle from here
@@ -891,6 +894,9 @@ def build_level(index, script):
     if face:
         # No "EndPoint": that one takes the carried lipsticks off the track, and the face wants them.
         finale = inst(ids.new(), "Face", pos=(0, 0, end + END_POINT_AFTER))
+    elif index in PAINT_LEVELS:
+        # No "EndPoint" either: the runner keeps its lipsticks, whose colours the painting takes.
+        finale = inst(ids.new(), "PaintFinish", pos=(0, 0, end + END_POINT_AFTER))
     else:
         markers.append(marker(ids.new(), "EndPoint", end + END_POINT_AFTER))
         finale = inst(ids.new(), "Mountain", pos=(0, 0, end + MOUNTAIN_AFTER),

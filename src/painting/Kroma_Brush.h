@@ -10,10 +10,19 @@
 #include "painting/Kroma_Event.h"
 #include "painting/Kroma_Matrix.h"
 #include "painting/Kroma_Rect.h"
+#include "platform/assets/Assets.h"
 #include "platform/assets/Texture2D.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 
 namespace lip {
+
+template <>
+struct EnumNames<Kroma_BlendMode> {
+    static constexpr bool defined = true;
+    static constexpr std::string_view names[] = {"AlphaBlend",       "AlphaBlendRgb", "AlphaErase", "AdditiveBlend",
+                                                 "SubtractiveBlend", "NormalBlend",   "Replace"};
+};
 
 class Kroma_Brush {
 public:
@@ -75,6 +84,14 @@ public:
     static lip::Color SampleRepeat(const Texture2D* texture, float u, float v);
     static void CountFill(const IntList& list);
     static void onreset();
+
+    // Scenes set brushes field by field; Angle is in radians there too.
+    static void Describe(RecordFields<Kroma_Brush>& f) {
+        using B = Kroma_Brush;
+        f.Field("Name", &B::Name).Field("Opacity", &B::Opacity).Field("Angle", &B::Angle).Field("Offset", &B::Offset)
+            .Field("Size", &B::Size).Field("Blend", &B::Blend).Field("Shape", &B::Shape).Field("Color", &B::Color)
+            .Field("Direction", &B::Direction).Field("Detail", &B::Detail).Field("DetailScale", &B::DetailScale);
+    }
 };
 
 }  // namespace lip

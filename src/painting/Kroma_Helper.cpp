@@ -7,6 +7,8 @@
 #include "platform/assets/Material.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -81,6 +83,67 @@ std::shared_ptr<Mesh> Kroma_Helper::GetMesh(GameObject* gameObject, std::shared_
     }
     DestroyMesh(bakedMesh);
     return nullptr;
+}
+
+std::shared_ptr<Material> Kroma_Helper::CloneMaterial(GameObject* gameObject, int index) {
+    if (!gameObject || index < 0) return nullptr;
+    Renderer* renderer = gameObject->GetComponent<Renderer>();
+    if (!renderer) return nullptr;
+    std::vector<std::shared_ptr<Material>> materials = renderer->sharedMaterials();
+    if (static_cast<size_t>(index) >= materials.size() || !materials[static_cast<size_t>(index)]) return nullptr;
+    auto clone = std::make_shared<Material>(*materials[static_cast<size_t>(index)]);
+    materials[static_cast<size_t>(index)] = clone;
+    renderer->SetSharedMaterials(std::move(materials));
+    return clone;
+}
+
+std::shared_ptr<Texture2D> Kroma_Helper::CreateTexture(int width, int height, Kroma_Format format, bool mipMaps) {
+    if (width < 1 || height < 1) return nullptr;
+    return std::make_shared<Texture2D>(width, height, GetTextureFormat(format), mipMaps);
+}
+
+void Kroma_Helper::ClearTexture(Texture2D* texture, Color color, bool apply) {
+    if (!texture) return;
+    texture->Fill(color);
+    if (apply) texture->Apply();
+}
+
+GameObject* Kroma_Helper::Clone(const GameObject* object, bool keepName) {
+    if (!object) return nullptr;
+    GameObject* copy = lip::Instantiate(object);
+    if (copy && keepName) copy->name = object->name;
+    return copy;
+}
+
+float Kroma_Helper::GetUniformScale(const Transform* transform) {
+    if (!transform) return 0.0f;
+    Vector3 s = transform->lossyScale();
+    return (s.x + s.y + s.z) / 3.0f;
+}
+
+Vector2 Kroma_Helper::GetUV(const RaycastHit& hit, Kroma_CoordType coord) {
+    switch (coord) {
+        case Kroma_CoordType::UV1: return hit.textureCoord;
+        case Kroma_CoordType::UV2: return hit.textureCoord2;
+    }
+    return {0.0f, 0.0f};
+}
+
+float Kroma_Helper::DampenFactor(float d, float t) { return 1.0f - std::exp(-d * t); }
+
+float Kroma_Helper::Dampen(float current, float target, float d, float t, float minStep) {
+    float gap = std::fabs(target - current);
+    float step = gap * DampenFactor(d, t) + minStep * t;
+    if (gap <= step) return target;
+    return current + (target > current ? step : -step);
+}
+
+Vector3 Kroma_Helper::Dampen3(Vector3 current, Vector3 target, float d, float t, float minStep) {
+    Vector3 diff = target - current;
+    float gap = diff.Magnitude();
+    float step = gap * DampenFactor(d, t) + minStep * t;
+    if (gap == 0.0f || diff.SqrMagnitude() <= step * step) return target;
+    return current + diff * (step / gap);
 }
 
 std::nullptr_t Kroma_Helper::Destroy(Object* object) {

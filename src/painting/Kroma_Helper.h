@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "painting/Kroma_CoordType.h"
 #include "painting/Kroma_Format.h"
 #include "painting/Kroma_Matrix.h"
 #include "platform/assets/Mesh.h"
@@ -16,6 +17,8 @@ class GameObject;
 class Material;
 class Object;
 class Kroma_Triangle;
+class Transform;
+struct RaycastHit;
 
 class Kroma_Helper {
 public:
@@ -36,6 +39,24 @@ public:
     // renderer, its current pose baked into bakedMesh (made on first use, named "Baked Mesh"). None otherwise,
     // and the baked mesh is dropped.
     static std::shared_ptr<Mesh> GetMesh(GameObject* gameObject, std::shared_ptr<Mesh>& bakedMesh);
+    // Gives the renderer its own copy (same name) of the material at the index and returns it; none without an
+    // object, a renderer or such a material.
+    static std::shared_ptr<Material> CloneMaterial(GameObject* gameObject, int index);
+    // A blank texture (pixels zero); none unless both sizes are at least 1.
+    static std::shared_ptr<Texture2D> CreateTexture(int width, int height, Kroma_Format format, bool mipMaps);
+    static void ClearTexture(Texture2D* texture, Color color, bool apply);
+    // A copy of a scene object; with keepName it takes the source's name rather than the copy suffix.
+    static GameObject* Clone(const GameObject* object, bool keepName);
+    static bool IndexInMask(int index, int mask) { return index >= 0 && index < 32 && (mask & (1 << index)) != 0; }
+    // The mean of the world scale's three axes.
+    static float GetUniformScale(const Transform* transform);
+    // A ray hit's first or second texture coordinate; (0, 0) for any other set.
+    static Vector2 GetUV(const RaycastHit& hit, Kroma_CoordType coord);
+    // Exponential easing towards a target: the share of the gap that closes in time t at rate d.
+    static float DampenFactor(float d, float t);
+    static float Dampen(float current, float target, float d, float t, float minStep);
+    static Vector3 Dampen3(Vector3 current, Vector3 target, float d, float t, float minStep);
+
     // Drops a (baked) mesh and empties the reference.
     static void DestroyMesh(std::shared_ptr<Mesh>& mesh) { mesh.reset(); }
     // Destroys a scene object (at the end of the frame, like every destroy); answers none.

@@ -18,6 +18,8 @@ void Kroma_Painter::SetCanvas(std::shared_ptr<Texture2D> texture, Vector2 tiling
     if (texture && tiling.x != 0.0f && tiling.y != 0.0f) {
         if (!Kroma_Helper::IsWritableFormat(texture->format()))
             throw Kroma_Exception("Trying to paint a non-writable texture");
+        // Another canvas gets a whole upload at the next Apply, as nothing of it has been sent.
+        if (texture != Canvas) DirtyRect.Clear();
         Canvas = std::move(texture);
         Tiling = tiling;
         Offset = offset;
@@ -67,6 +69,8 @@ bool Kroma_Painter::Paint(const Kroma_Brush* brush, const Kroma_Matrix& matrix) 
     std::shared_ptr<Texture2D> canvas = Canvas;
     brush->Paint(canvas.get(), matrix);
     Dirty = true;
+    Kroma_Rect stamped;
+    if (Kroma_Brush::canvas == canvas.get() && brush->CalculateRect(stamped)) DirtyRect.Add(stamped);
     return true;
 }
 
@@ -85,7 +89,9 @@ bool Kroma_Painter::PaintXy(const Kroma_Brush* brush, float x, float y, const Kr
 void Kroma_Painter::Apply() {
     if (Canvas && Dirty) {
         Dirty = false;
-        Canvas->Apply();
+        if (DirtyRect.IsSet()) Canvas->ApplyRegion(DirtyRect.XMin, DirtyRect.YMin, DirtyRect.XMax, DirtyRect.YMax);
+        else Canvas->Apply();
+        DirtyRect.Clear();
     }
 }
 

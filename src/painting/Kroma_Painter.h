@@ -9,6 +9,7 @@
 #include "painting/Kroma_Brush.h"
 #include "painting/Kroma_CoordType.h"
 #include "painting/Kroma_Matrix.h"
+#include "painting/Kroma_Rect.h"
 #include "platform/assets/Texture2D.h"
 #include "platform/core/Math.h"
 
@@ -20,6 +21,7 @@ class Kroma_Result;
 class Kroma_Painter {
 public:
     bool Dirty = false;
+    Kroma_Rect DirtyRect;  // what the stamps since the last upload covered
     std::shared_ptr<Texture2D> Canvas;
     Vector2 Tiling{1.0f, 1.0f};
     Vector2 Offset{0.0f, 0.0f};
@@ -48,7 +50,7 @@ public:
     bool PaintCustom(const Kroma_Brush* brush, Vector2 uv, const Kroma_Brush::IntList& valx);
     bool PaintXy(const Kroma_Brush* brush, float x, float y, const Kroma_Brush::IntList& valx);
 
-    // Uploads the canvas if anything was stamped since the last upload.
+    // Uploads the canvas if anything was stamped since the last upload: only the rectangle the stamps covered.
     void Apply();
 };
 

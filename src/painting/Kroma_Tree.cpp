@@ -130,14 +130,16 @@ void Kroma_Tree::Extract(const Mesh& source, int32_t sub) {
 
     // A paintable mesh needs its first UV set; without one the surface can still be searched, but every hit
     // lands on UV (0, 0).
-    if (uv.size() < vc || (!uv2.empty() && uv2.size() < vc)) {
+    if (uv.size() < vc || uv2.size() < vc) {
         if (warnedMesh_ != &source) {
             if (uv.empty())
                 Log::Warning("Kroma_Tree: " + MeshLabel(source) + " has no first UV set; its hits carry UV (0, 0)");
             else if (uv.size() < vc)
                 Log::Warning("Kroma_Tree: " + MeshLabel(source) + " has " + std::to_string(uv.size()) +
                              " first-set UVs for " + std::to_string(vc) + " vertices; the missing ones read as (0, 0)");
-            if (!uv2.empty() && uv2.size() < vc)
+            if (uv2.empty())
+                Log::Warning("Kroma_Tree: " + MeshLabel(source) + " has no second UV set; its hits carry UV2 (0, 0)");
+            else if (uv2.size() < vc)
                 Log::Warning("Kroma_Tree: " + MeshLabel(source) + " has " + std::to_string(uv2.size()) +
                              " second-set UVs for " + std::to_string(vc) + " vertices; the missing ones read as (0, 0)");
         }
@@ -158,11 +160,10 @@ void Kroma_Tree::Extract(const Mesh& source, int32_t sub) {
         t->Coord1A = coord(uv, a);
         t->Coord1B = coord(uv, b);
         t->Coord1C = coord(uv, c);
-        if (!uv2.empty()) {
-            t->Coord2A = coord(uv2, a);
-            t->Coord2B = coord(uv2, b);
-            t->Coord2C = coord(uv2, c);
-        }
+        // Pooled triangles keep their last mesh's values, so every corner is written.
+        t->Coord2A = coord(uv2, a);
+        t->Coord2B = coord(uv2, b);
+        t->Coord2C = coord(uv2, c);
         triangles.push_back(t);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Private to the painting package: the barycentric arithmetic shared by Kroma_Helper and the tree's packed
 // search data, written once so both give bit-identical answers.
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/core/Math.h"
@@ -47,6 +49,10 @@ struct Flat {
 
 inline Flat Flatten(Vector3 A, Vector3 B, Vector3 C) {
     Vector3 normal = -Vector3::Cross(A - B, A - C);
+    // The look rotation treats a very short vector as no direction at all, which would flatten a tiny triangle
+    // onto the XY plane; dividing by the largest component keeps the direction at any mesh scale.
+    const float big = std::max(std::fabs(normal.x), std::max(std::fabs(normal.y), std::fabs(normal.z)));
+    if (big > 0.0f && std::isfinite(big)) normal = normal / big;
     Flat f;
     f.toPlane = Quaternion::LookRotation(normal).Inverse();
     f.a = (f.toPlane * A).xy();

@@ -15,6 +15,7 @@
 #include "rewards/LevelCompleted.h"
 #include "runner/EndMountain.h"
 #include "runner/FacialEnd.h"
+#include "runner/PaintFinish.h"
 #include "runner/Player.h"
 #include "runner/machines/ArmMachine.h"
 #include "runner/machines/FireMachine.h"
@@ -88,7 +89,9 @@ TEST_F(LevelContentTest, EveryMachineIsInTwoLevelsAndTwoLevelsEndAtAFace) {
         for (const std::string& kind : MachineKinds(root)) ++levelsWith[kind];
         const bool face = !root->GetComponentsInChildren<FacialEnd>(true).empty();
         const bool mountain = !root->GetComponentsInChildren<EndMountain>(true).empty();
-        EXPECT_NE(face, mountain) << "level " << level << " must end at exactly one of a face or a mountain";
+        const bool painting = !root->GetComponentsInChildren<PaintFinish>(true).empty();
+        EXPECT_EQ(int(face) + int(mountain) + int(painting), 1)
+            << "level " << level << " must end at exactly one of a face, a mountain or a painting";
         if (face) faceLevels.insert(level);
     }
     for (const char* kind : {"ShadeMachine", "ShapeMachine", "RainbowMachine", "HolderMachine", "ArmMachine",

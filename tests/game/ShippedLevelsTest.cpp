@@ -78,8 +78,9 @@ TEST_P(ShippedLevelsTest, LevelIsAWholeRunEndingAtItsMountain) {
 
 auto LevelName = [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); };
 
-// Levels 3 and 5 end at a face instead (ShippedFaceLevelsTest below); the others at a mountain.
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelsTest, ::testing::Values(1, 2, 4), LevelName);
+// Levels 3 and 5 end at a face instead (ShippedFaceLevelsTest below), 2 and 4 at the painting finish
+// (tests/runner/PaintFinishTest.cpp); level 1 at a mountain.
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelsTest, ::testing::Values(1), LevelName);
 
 // A face level is a whole run too: the live face is its own, there is no mountain to hand over to (the end
 // sequence would pick it first), the two markers come before the face's zone and no "EndPoint" takes the line

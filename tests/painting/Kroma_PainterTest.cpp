@@ -169,3 +169,38 @@ TEST(Kroma_Painter, ApplyUploadsOnceForManyStamps) {
     EXPECT_NE(Kroma_Painter::TempInstance(), nullptr);
     EXPECT_EQ(Kroma_Painter::TempInstance(), Kroma_Painter::TempInstance());
 }
+
+// Stamps leave the rectangle they covered for the upload, merged over a frame; anything that changed the whole
+// texture keeps the upload whole.
+TEST(Kroma_Painter, ApplySendsOnlyTheRectangleTheStampsCovered) {
+    auto canvas = std::make_shared<Texture2D>(64, 32);
+    Kroma_Painter painter;
+    painter.SetCanvas(canvas, {1, 1}, {0, 0});
+    canvas->MarkUploaded();
+    Kroma_Brush brush;
+    brush.Size = {4, 4};
+    painter.Paint(&brush, 10.0f, 10.0f);
+    painter.Paint(&brush, 30.0f, 20.0f);
+    painter.Apply();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(canvas->pendingRegion(x0, y0, x1, y1));
+    EXPECT_EQ(x0, 8);
+    EXPECT_EQ(y0, 8);
+    EXPECT_EQ(x1, 32);
+    EXPECT_EQ(y1, 22);
+    canvas->MarkUploaded();
+    EXPECT_FALSE(canvas->pendingRegion(x0, y0, x1, y1));
+
+    // A whole Apply before or after a region keeps the upload whole; regions outside the texture are dropped.
+    canvas->Apply();
+    canvas->ApplyRegion(0, 0, 2, 2);
+    EXPECT_FALSE(canvas->pendingRegion(x0, y0, x1, y1));
+    canvas->MarkUploaded();
+    canvas->ApplyRegion(60, 30, 90, 90);
+    ASSERT_TRUE(canvas->pendingRegion(x0, y0, x1, y1));
+    EXPECT_EQ(x1, 64);
+    EXPECT_EQ(y1, 32);
+    canvas->Apply();
+    EXPECT_FALSE(canvas->pendingRegion(x0, y0, x1, y1));
+    EXPECT_TRUE(canvas->uploadPending());
+}

@@ -12,6 +12,7 @@
 #include "painting/Kroma_Exception.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_Tree.h"
+#include "painting/Kroma_Triangle.h"
 #include "platform/assets/Mesh.h"
 #include "platform/core/Log.h"
 
@@ -544,4 +545,65 @@ TEST(Kroma_Tree, PrunedSearchesPickWhatAnExhaustiveScanPicks) {
     EXPECT_GT(hits, 1000);
     EXPECT_GT(ties, 300);  // the tie rules were really put to the test
     EXPECT_GT(nears, 500);
+}
+
+// The closest-point and perpendicular searches give the same weights at any mesh scale: a triangle with edges of
+// 0.003 (its normal far shorter than any look-rotation tolerance) and the same triangle 1000 times larger, in a
+// plane tilted off every axis so flattening onto the wrong plane would show.
+TEST(Kroma_Tree, TinyTrianglesGiveTheWeightsOfTheirScaledUpCopies) {
+    const Vector3 a{0.0f, 0.0f, 0.0f}, b{0.003f, 0.001f, 0.0005f}, c{0.0007f, 0.0025f, 0.0012f};
+    const Vector3 probes[] = {(a + b + c) / 3.0f + Vector3{0.0003f, -0.0002f, 0.0004f}, a * 0.2f + b * 0.5f + c * 0.3f,
+                              b * 1.3f - c * 0.3f};
+    for (const Vector3& p : probes) {
+        Kroma_Triangle small, large;
+        small.PointA = a, small.PointB = b, small.PointC = c;
+        large.PointA = a * 1000.0f, large.PointB = b * 1000.0f, large.PointC = c * 1000.0f;
+        Vector3 ws, wl;
+        Kroma_Helper::ClosestBarycentric(p, small, ws);
+        Kroma_Helper::ClosestBarycentric(p * 1000.0f, large, wl);
+        EXPECT_NEAR(ws.x, wl.x, 1e-3f);
+        EXPECT_NEAR(ws.y, wl.y, 1e-3f);
+        EXPECT_NEAR(ws.z, wl.z, 1e-3f);
+    }
+    // Through the tree: the perpendicular search over the tiny triangle lands on the weights of the large one.
+    Kroma_Tree tinyTree, largeTree;
+    tinyTree.SetMesh(MakeMesh({{a, b, c}}), 0);
+    largeTree.SetMesh(MakeMesh({{a * 1000.0f, b * 1000.0f, c * 1000.0f}}), 0);
+    const Vector3 inside = a * 0.2f + b * 0.5f + c * 0.3f;
+    Kroma_Result* rs = tinyTree.FindPerpendicularNearest(inside, 0.01f);
+    ASSERT_NE(rs, nullptr);
+    const Vector3 ws = rs->Weights;
+    Kroma_Result* rl = largeTree.FindPerpendicularNearest(inside * 1000.0f, 10.0f);
+    ASSERT_NE(rl, nullptr);
+    EXPECT_NEAR(ws.x, 0.2f, 1e-3f);
+    EXPECT_NEAR(ws.y, rl->Weights.y, 1e-3f);
+    EXPECT_NEAR(ws.z, rl->Weights.z, 1e-3f);
+}
+
+// A mesh without a second UV set reads (0, 0) there, with one warning, even when the pooled triangles it reuses
+// last held a mesh that had one.
+TEST(Kroma_Tree, MissingSecondUvSetReadsZeroRatherThanAnEarlierMesh) {
+    LogCapture log;
+    {
+        Kroma_Tree first;
+        first.SetMesh(MakeMesh({Flat(0, 0), Flat(2, 0)}), 0);
+        Kroma_Result* r = first.FindBetweenNearest({0.2f, 0.2f, -1}, {0.2f, 0.2f, 1});
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->UV2(), Vector2(0, 0));  // triangle 0
+        r = first.FindBetweenNearest({2.2f, 0.2f, -1}, {2.2f, 0.2f, 1});
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->UV2(), Vector2(0, 1));
+    }  // its triangles go back to the pool
+    std::shared_ptr<Mesh> bare = MakeMesh({Flat(0, 0), Flat(2, 0)});
+    bare->uv2.clear();
+    Kroma_Tree second;
+    second.SetMesh(bare, 0);
+    second.SetMesh(bare, 0, true);
+    for (float x : {0.2f, 2.2f}) {
+        Kroma_Result* r = second.FindBetweenNearest({x, 0.2f, -1}, {x, 0.2f, 1});
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->UV2(), Vector2(0, 0)) << "at x " << x;
+        EXPECT_EQ(r->UV1(), Vector2(x > 1 ? 1.0f : 0.0f, 0));
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no second UV set"), 1);
 }

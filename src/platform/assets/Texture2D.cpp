@@ -213,7 +213,24 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool m
     return Init(width, height, format, mipChain);
 }
 
+void Texture2D::ApplyRegion(int xMin, int yMin, int xMax, int yMax, bool updateMipmaps) {
+    xMin = std::max(xMin, 0), yMin = std::max(yMin, 0);
+    xMax = std::min(xMax, width_), yMax = std::min(yMax, height_);
+    if (xMin >= xMax || yMin >= yMax) return;
+    if (!uploadPending_) {
+        regionOnly_ = true;
+        regionX0_ = xMin, regionY0_ = yMin, regionX1_ = xMax, regionY1_ = yMax;
+    } else if (regionOnly_) {
+        regionX0_ = std::min(regionX0_, xMin), regionY0_ = std::min(regionY0_, yMin);
+        regionX1_ = std::max(regionX1_, xMax), regionY1_ = std::max(regionY1_, yMax);
+    }
+    uploadPending_ = true;
+    if (updateMipmaps && mipChain_) mipmapsPending_ = true;
+    ++uploadCount_;
+}
+
 void Texture2D::Apply(bool updateMipmaps) {
+    regionOnly_ = false;
     uploadPending_ = true;
     if (updateMipmaps && mipChain_) mipmapsPending_ = true;
     ++uploadCount_;

@@ -119,7 +119,16 @@ public:
     bool uploadPending() const { return uploadPending_; }
     // Whether the pending upload should rebuild the mip chain.
     bool mipmapsPending() const { return mipmapsPending_; }
-    void MarkUploaded() { uploadPending_ = false; mipmapsPending_ = false; }
+    void MarkUploaded() { uploadPending_ = false; mipmapsPending_ = false; regionOnly_ = false; }
+    // Like Apply, for a change confined to the half-open rectangle [xMin, xMax) x [yMin, yMax): the renderer may
+    // send just that part. Regions of several calls merge; a pending whole-texture Apply stays whole.
+    void ApplyRegion(int xMin, int yMin, int xMax, int yMax, bool updateMipmaps = true);
+    // The pending upload's region, when only a region changed since the last upload.
+    bool pendingRegion(int& xMin, int& yMin, int& xMax, int& yMax) const {
+        if (!uploadPending_ || !regionOnly_) return false;
+        xMin = regionX0_, yMin = regionY0_, xMax = regionX1_, yMax = regionY1_;
+        return true;
+    }
     // Number of Apply() calls so far.
     int uploadCount() const { return uploadCount_; }
 
@@ -157,6 +166,8 @@ private:
     bool uploadPending_ = false;
     bool mipmapsPending_ = false;
     int uploadCount_ = 0;
+    bool regionOnly_ = false;
+    int regionX0_ = 0, regionY0_ = 0, regionX1_ = 0, regionY1_ = 0;
     uint64_t revision_ = 0;
     mutable bool reportedNotWritable_ = false;
 };

@@ -428,9 +428,27 @@ bool GlRenderer::BindTexture(const std::shared_ptr<const Texture2D>& texture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.id);
     const Texture2D& tex = *texture;
-    if (fresh || tex.uploadPending()) {
+    int x0, y0, x1, y1;
+    const bool sameStorage = !fresh && t.width == tex.width() && t.height == tex.height() && t.format == tex.format();
+    if (sameStorage && tex.pendingRegion(x0, y0, x1, y1) &&
+        (tex.format() == TextureFormat::RGBA32 || tex.format() == TextureFormat::RGB24 ||
+         tex.format() == TextureFormat::Alpha8)) {
+        // A painted canvas changes a few rows a frame: send that rectangle, not the whole texture.
+        ++stats_.textureUploads;
+        ++stats_.partialTextureUploads;
+        const int bpp = tex.format() == TextureFormat::RGBA32 ? 4 : tex.format() == TextureFormat::RGB24 ? 3 : 1;
+        const GLenum layout = bpp == 4 ? GL_RGBA : bpp == 3 ? GL_RGB : GL_RED;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, tex.width());
+        const uint8_t* first = tex.GetRawTextureData().data() + (static_cast<size_t>(y0) * tex.width() + x0) * bpp;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, layout, GL_UNSIGNED_BYTE, first);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (tex.hasMipMaps() && tex.mipmapsPending()) glGenerateMipmap(GL_TEXTURE_2D);
+        const_cast<Texture2D&>(tex).MarkUploaded();
+    } else if (fresh || tex.uploadPending()) {
         ++stats_.textureUploads;
         const int w = tex.width(), h = tex.height();
+        t.width = w, t.height = h, t.format = tex.format();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         t.alphaOnly = false;
         switch (tex.format()) {

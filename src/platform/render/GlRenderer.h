@@ -35,6 +35,7 @@ public:
         int drawCalls = 0;
         int materialSwitches = 0;
         int textureUploads = 0;
+        int partialTextureUploads = 0;  // of those, the ones that sent only a changed rectangle
     };
 
     GlRenderer();
@@ -81,6 +82,8 @@ private:
         unsigned id = 0;
         bool alphaOnly = false;
         int64_t lastUsed = 0;
+        int width = 0, height = 0;  // of the storage last given to GL
+        TextureFormat format = TextureFormat::RGBA32;
     };
     struct DrawItem {
         GpuMesh* mesh;
