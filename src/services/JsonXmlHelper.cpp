@@ -232,6 +232,12 @@ private:
         return true;
     }
     bool Open(Json container) {
+        // Copying, comparing and writing a value recurse in the JSON library, so nesting is bounded as for files.
+        const size_t maxDepth = static_cast<size_t>(JsonReadLimits{}.maxDepth);
+        if (open_.size() >= maxDepth) {
+            error = "nested deeper than " + std::to_string(maxDepth) + " levels";
+            return false;
+        }
         open_.push_back({Place(std::move(container)), {}});
         return true;
     }

@@ -321,7 +321,8 @@ TEST(SettingsAnswerTest, HostileAnswersLoadOrAreRefused) {
         bool loads;
         int delay;  // when it loads
     } cases[] = {
-        {"20,000 levels deep in an unknown member", R"([{"delayInAds":3,"deep":)" + deep + "}]", true, 3},
+        // Copying a value that deep would recurse 20,000 times in the JSON library: refused, like a file.
+        {"20,000 levels deep in an unknown member", R"([{"delayInAds":3,"deep":)" + deep + "}]", false, 0},
         {"22,000 members", wide, true, 8},
         {"a repeated member: the last one counts", R"([{"delayInAds":3,"delayInAds":4}])", true, 4},
         {"NUL inside a text", std::string(R"([{"delayInAds":2,"bigAd":"a)") + '\0' + R"(b"}])", false, 0},
