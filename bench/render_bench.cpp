@@ -5,6 +5,10 @@
 //                        less. Mesa's software renderer shades vertices on the calling thread, so measure this one
 //                        with GALLIUM_NOOP=1, which keeps the driver's CPU path and drops the rendering.
 //   BM_WholeFrame:       a whole engine frame plus swap and GPU finish, as a figure for the machine.
+//   BM_RendererCpuFrameBesideInactive/0 and /1: the same CPU frame of the same 2,000 shown boxes, alone (/0) and
+//                        with 20,000 more boxes held under an inactive root (/1), as a scene holds the levels that
+//                        are not being played. The ratio /1 over /0 is what hidden content costs a frame; the
+//                        renderer keeps registries of live renderers, so the goal is at most 1.2.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -57,6 +61,27 @@ struct Scene {
         }
         engine.Step();
     }
+
+    // Holds 20,000 more boxes under an inactive root, or lets them go.
+    void SetHidden(bool on) {
+        if (on && !hidden) {
+            hidden = engine.world().CreateObject("Hidden levels");
+            hidden->SetActive(false);
+            auto cube = Mesh::CreateCube();
+            auto mat = std::make_shared<Material>("Lit", "hidden");
+            for (int i = 0; i < 20000; ++i) {
+                GameObject* go = engine.world().CreateObject("Hidden box", hidden->transform());
+                go->transform()->SetPosition({static_cast<float>(i % 100) - 50.0f, 0, static_cast<float>(i / 100)});
+                go->AddComponent<MeshFilter>()->sharedMesh = cube;
+                go->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+            }
+        } else if (!on && hidden) {
+            Destroy(hidden);
+            hidden = nullptr;
+        }
+        engine.Step();
+    }
+    GameObject* hidden = nullptr;
 };
 
 Scene& TheScene() {
@@ -81,6 +106,25 @@ void BM_RendererCpuFrame(benchmark::State& state) {
     state.counters["material_switches"] = s.session.renderer().stats().materialSwitches;
 }
 BENCHMARK(BM_RendererCpuFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RendererCpuFrameBesideInactive(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError("no window (run under xvfb-run)");
+        return;
+    }
+    s.SetHidden(state.range(0) != 0);
+    for (auto _ : state) {
+        s.session.renderer().RenderFrame();
+        state.PauseTiming();
+        glFinish();
+        s.session.window().SwapBuffers();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = s.session.renderer().stats().objects;
+    s.SetHidden(false);
+}
+BENCHMARK(BM_RendererCpuFrameBesideInactive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WholeFrame(benchmark::State& state) {
     Scene& s = TheScene();

@@ -155,6 +155,16 @@ TEST_F(WindowTest, TextureChangeShowsOnlyOnceApplied) {
     EXPECT_LT(after[0], 40);
 }
 
+TEST_F(WindowTest, AMeshEditedInPlaceIsDrawnAsEdited) {
+    ProbeResult r = RunProbe("meshedit");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto green = [](const std::vector<int>& px) { return px.size() == 3 && px[1] > 120 && px[0] < 60 && px[2] < 60; };
+    EXPECT_TRUE(green(r.at("centre_before"))) << r.output;
+    EXPECT_FALSE(green(r.at("moved_before"))) << r.output;
+    EXPECT_FALSE(green(r.at("centre_after"))) << "the old vertices were drawn again\n" << r.output;
+    EXPECT_TRUE(green(r.at("moved_after"))) << r.output;
+}
+
 TEST_F(WindowTest, ButtonPressedThroughSdlMouseEventsCallsItsListenerOnRelease) {
     ProbeResult r = RunProbe("button");
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -2,6 +2,7 @@
 // the window tests (which start it under Xvfb). Modes:
 //   shot PNG     lit boxes and a UI text; writes the frame and where the boxes and the text should be
 //   texture      a textured box, before and after its texture is changed and applied
+//   meshedit     a box whose vertices are moved in place, before and after
 //   button       a UI button pressed and released through SDL mouse events
 //   sound [--nosound]  a tone played for half a second (run with SDL's disk audio driver)
 //   inspector    the share of the screen that changes when F1 opens the inspector (LIPSTICK_INSPECTOR=1)
@@ -184,6 +185,27 @@ int TextureChange() {
     tex->Apply();
     p.Frame();
     p.PrintPixel("after", centre);
+    return 0;
+}
+
+// A mesh edited in place (the same vertex count, moved 1.5 units right) shows moved in the next frame.
+int MeshEdit() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    GameObject* cam = p.MakeCamera();
+    MeshRenderer* box = p.MakeBox("Box", {0, 0, 0}, Color(0, 1, 0, 1), 2);
+    Mesh& mesh = *box->gameObject()->GetComponent<MeshFilter>()->sharedMesh;
+    Camera* c = cam->GetComponent<Camera>();
+    Vector2 centre = c->WorldToScreenPoint({0, 0, 0}).xy(), moved = c->WorldToScreenPoint({1.5f, 0, 0}).xy();
+    p.Frame();
+    p.PrintPixel("centre_before", centre);
+    p.PrintPixel("moved_before", moved);
+    p.session.window().SwapBuffers();
+    for (Vector3& v : mesh.vertices) v.x += 0.75f;  // local units: the box is scaled by 2
+    mesh.RecalculateBounds();
+    p.Frame();
+    p.PrintPixel("centre_after", centre);
+    p.PrintPixel("moved_after", moved);
     return 0;
 }
 
@@ -395,6 +417,7 @@ int main(int argc, char** argv) {
     int rc;
     if (mode == "shot" && argc > 2) rc = Shot(argv[2]);
     else if (mode == "texture") rc = TextureChange();
+    else if (mode == "meshedit") rc = MeshEdit();
     else if (mode == "gui") rc = GuiPassProbe();
     else if (mode == "inspector") rc = InspectorToggle();
     else if (mode == "safearea") rc = SafeArea();
@@ -403,7 +426,7 @@ int main(int argc, char** argv) {
     else if (mode == "button") rc = ButtonPress();
     else if (mode == "sound") rc = Sound(!(argc > 2 && std::string(argv[2]) == "--nosound"));
     else {
-        std::fprintf(stderr, "usage: window_probe shot PNG | texture | button | gui | inspector | safearea | transparent | effects PNG | sound [--nosound]\n");
+        std::fprintf(stderr, "usage: window_probe shot PNG | texture | meshedit | button | gui | inspector | safearea | transparent | effects PNG | sound [--nosound]\n");
         return 2;
     }
     std::fflush(stdout);
