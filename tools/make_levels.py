@@ -414,6 +414,9 @@ TRACK_END_AFTER = 4.0        # all lipsticks drift to the middle from here
 STOP_CAMERA_AFTER = 24.0     # the camera stops and watches the runner reach the mountain
 END_POINT_AFTER = 30.0       # the runner is handed to the mountain
 MOUNTAIN_AFTER = 33.0        # the foot of the mountain's first box
+# One box per 10 money: well above the best the autopilot makes on any level (about 720), so a good run climbs
+# to its own number rather than stopping at the top.
+MOUNTAIN_BOXES = 100
 
 # ---------------------------------------------------------------------------------------------------------------
 # Scene building blocks.
@@ -728,14 +731,12 @@ def mountain_template():
     coins = [mesh(21 + k, f"Coin{k}", "Coin", ["Gold"], pos=(1.9, 0.1 + 0.11 * k, -0.8 + 0.03 * k), rot=(90, 0, 0),
                   scale=(0.7, 0.7, 0.7)) for k in range(3)]
     money = obj(20, "Money", children=coins, active=False)
-    colour_data = [
-        {"range": [0, 4.5], "color": ["#FF7EB3FF", "#FFB8D4FF"]},
-        {"range": [5, 9.5], "color": ["#B28DFFFF", "#D8C6FFFF"]},
-        {"range": [10, 14.5], "color": ["#5EC8FFFF", "#AEE4FFFF"]},
-        {"range": [15, 19.5], "color": ["#FFC94DFF", "#FFE6A3FF"]},
-    ]
+    palettes = [["#FF7EB3FF", "#FFB8D4FF"], ["#B28DFFFF", "#D8C6FFFF"], ["#5EC8FFFF", "#AEE4FFFF"],
+                ["#FFC94DFF", "#FFE6A3FF"]]
+    # Five boxes to a band, the four colours in turn up the whole mountain.
+    colour_data = [{"range": [5 * b, 5 * b + 4.5], "color": palettes[b % 4]} for b in range((MOUNTAIN_BOXES + 4) // 5)]
     root = obj(1, "Mountain", [{"type": "EndMountain", "prefabMoney": 20, "prefabBox": 10, "colorData": colour_data,
-                                "noOfBox": 20, "point": 30, "cameraZ": 12, "cameraSpeed": 12}],
+                                "noOfBox": MOUNTAIN_BOXES, "point": 30, "cameraZ": 12, "cameraSpeed": 12}],
                [box, money, obj(30, "CameraGoal", transform=tf((0, 4, -12)))])
     return scene("Mountain", [root])
 
@@ -1013,13 +1014,24 @@ def effects():
     ])
 
 
+# Every kind of effect the game asks for, with its clip in assets/sounds and how loud it plays over the music.
+SOUND_EFFECTS = [
+    ("click", 0.6), ("sell", 0.7), ("collected", 0.6), ("lossLipstic", 0.8), ("shade", 0.7), ("shape", 0.7),
+    ("fireMachineStart", 0.8), ("fireSound", 0.8), ("decorateStart", 0.7), ("decorate", 0.7), ("girlkiss", 1.0),
+    ("girllaugh", 1.0), ("wowGirl", 1.0), ("success", 1.0),
+]
+
+
+# Six sources: a burst of pick-ups still leaves one free for the machine or the face that follows.
+POOL = [7, 8, 9, 60, 61, 62]
+
+
 def sound_manager():
-    return obj(5, "SoundManager", [{"type": "SoundManager", "bg": 6, "listOfAudioSource": [7, 8, 9, 60]}], [
+    effects = [{"clipType": kind, "clip": kind, "volume": volume} for kind, volume in SOUND_EFFECTS]
+    return obj(5, "SoundManager", [{"type": "SoundManager", "bg": 6, "bg1": "music1", "bg2": "music2",
+                                    "soundData": effects, "listOfAudioSource": POOL}], [
         obj(6, "Music", [{"type": "AudioSource", "loop": True}]),
-        obj(7, "Effect0", [{"type": "AudioSource"}]),
-        obj(8, "Effect1", [{"type": "AudioSource"}]),
-        obj(9, "Effect2", [{"type": "AudioSource"}]),
-        obj(60, "Effect3", [{"type": "AudioSource"}]),
+        *[obj(id_, f"Effect{i}", [{"type": "AudioSource"}]) for i, id_ in enumerate(POOL)],
     ])
 
 
@@ -1135,7 +1147,9 @@ def canvas():
         # Later siblings draw and take presses above earlier ones: the pause button stays usable over the
         # tap-to-play area, and the pages cover everything.
         money_tag, hud, retry, hand, tap, settings_button, gift, setting_page,
-        inst(LEVEL_COMPLETED, "LevelCompletePage", name="LevelCompleted"),
+        # Its claim turns the finish point into screen pixels through the game's camera.
+        inst(LEVEL_COMPLETED, "LevelCompletePage", name="LevelCompleted",
+             overrides=[{"type": "LevelCompleted", "fields": {"cam": CAMERA}}]),
         inst(RESULT_PAGE, "ResultPage"),
         leaderboard,
     ])

@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/motion/TweenChain.h"
 #include "platform/scene/SceneLibrary.h"
+#include "rewards/ResultPage.h"
 #include "runner/EndMountain.h"
 #include "runner/FacialEnd.h"
 #include "services/JClikManagar.h"
@@ -89,6 +90,14 @@ void GameManager::OnSale(GameObject* point3D, int cost) {
 }
 
 void GameManager::OnFinish(GameObject* point3D, int lipstickValue) {
+    if (endStarted_) {
+        Log::Warning("GameManager: OnFinish called again during the end sequence; ignored");
+        return;
+    }
+    endStarted_ = true;
+    // From here the level is paid and moves on: a pause page with Retry would replay it with the coins kept.
+    if (settingPage) settingPage->SetActive(false);
+    if (settingsButton) settingsButton->SetActive(false);
     lipstickApplied = lipstickValue;
     UpdateMoneyTag();
     StartRoutine(EndSequence(Ref<GameObject>(point3D)));
@@ -121,6 +130,7 @@ Routine GameManager::EndSequence(Ref<GameObject> point3D) {
     if (levelCompletedPage) levelCompletedPage->gameObject()->SetActive(true);
     Analytics::NewProgressionEvent(ProgressionStatus::Complete, ProgressionLevel(), ProgressionGlobalLevel());
     GameData::SetLevel(GameData::GetLevel() + 1);
+    ResultPage::GrantLevelGift();
     GameData::SetGlobalLevel(GameData::GetGlobalLevel() + 1);
     JClikManagar::LevelUpEvent(GameData::GetGlobalLevel(), {});
 }
@@ -241,6 +251,7 @@ void GameManager::TapToPlay() {
 }
 
 void GameManager::ButtonPausePage() {
+    if (endStarted_) return;
     Time::SetTimeScale(0);
     if (settingPage) settingPage->SetActive(true);
     if (settingsButton) settingsButton->SetActive(false);
@@ -253,6 +264,7 @@ void GameManager::ButtonResumePage() {
 }
 
 void GameManager::ButtonRetry() {
+    if (endStarted_) return;
     if (settingPage) settingPage->SetActive(false);
     Time::SetTimeScale(1);
     ReloadCurrentScene();

@@ -68,6 +68,9 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 
+    // Once a loaded or copied tree has all its fields, before anything in it wakes, parents before children:
+    // values that depend on other objects' fields are settled here, whether or not the object is active.
+    virtual void OnFieldsLoaded() {}
     // Lifecycle hooks.
     virtual void Awake() {}
     virtual void OnEnable() {}
