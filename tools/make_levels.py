@@ -933,6 +933,7 @@ RESULT_PAGE = 245
 HAND_ICON = 270
 TAP_TO_PLAY = 280
 RETRY_AFTER_DEATH = 290
+TOP_BAR = 225
 
 
 def manager():
@@ -1059,17 +1060,32 @@ def mediation():
     return obj(902, "VexoMediation", [{"type": "VexoMediation", "disableAds": False, "bannerPosition": "Bottom"}])
 
 
-def white_button(id_, name, method, pos, caption, label_id, target=MANAGER, size=(420, 120)):
-    return obj(id_, name, [rt((0.5, 0.5), size=size, pos=pos), img("#FFFFFFFF", "White"),
-                           button((target, method))], [label(label_id, caption, 46, "#B0165EFF")])
+# The pages' palette, shared with the level-complete and gift pages: a deep plum backdrop, yellow titles, a yellow
+# primary button with dark type, pink secondary buttons with white type.
+PAGE_BACK = "#1A0A24F2"
+TITLE = "#FFE066FF"
+PRIMARY, PRIMARY_TEXT = "#FFC629FF", "#3A2300FF"
+SECONDARY, SECONDARY_TEXT = "#E8336EFF", "#FFFFFFFF"
+
+
+def page_button(id_, name, method, pos, caption, label_id, primary=False, target=MANAGER, size=(560, 130)):
+    colour, ink = (PRIMARY, PRIMARY_TEXT) if primary else (SECONDARY, SECONDARY_TEXT)
+    return obj(id_, name, [rt((0.5, 0.5), size=size, pos=pos), img(colour, "White"),
+                           button((target, method))], [label(label_id, caption, 54 if primary else 48, ink)])
+
+
+def page_content(id_, children, design=(1000, 1400)):
+    """A page's widgets, laid out around its centre and fitted into the safe area above the banner."""
+    return obj(id_, "Content", [rt((0.5, 0.5), size=design), {"type": "FitToSafeArea", "designSize": list(design)}],
+               children)
 
 
 def switch_row(base, key, y):
     """A settings row: the name, and a switch that shows ON or OFF."""
-    return obj(base, f"Row{key}", [rt((0.5, 0.5), size=(640, 120), pos=(0, y))], [
-        obj(base + 1, "Name", [rt((0, 0.5), size=(320, 110), pos=(170, 0)), text(key, 50, align="MiddleLeft")]),
+    return obj(base, f"Row{key}", [rt((0.5, 0.5), size=(640, 120), pos=(0, y)), img("#FFFFFF1A", "White", hit=False)], [
+        obj(base + 1, "Name", [rt((0, 0.5), size=(320, 110), pos=(190, 0)), text(key, 50, align="MiddleLeft")]),
         obj(base + 2, f"Switch{key}", [
-            rt((1, 0.5), size=(220, 100), pos=(-120, 0)), img("#00000000"),
+            rt((1, 0.5), size=(220, 100), pos=(-125, 0)), img("#00000000"),
             button((base + 2, "SwitchClick")),
             {"type": "SwitchButton", "prefString": key, "imgOn": base + 3, "imgOff": base + 5},
         ], [
@@ -1090,9 +1106,9 @@ def coin_batch(id_, name, coins=10):
 
 def canvas():
     hud = obj(HUD, "HUD", [fill_rt(), {"type": "PinToSafeArea"}], [
-        obj(211, "TextLevelNo", [rt((0.5, 1), size=(400, 90), pos=(0, -120)), text("LVL 1", 64)]),
-        obj(213, "CoinIcon", [rt((1, 1), size=(70, 70), pos=(-330, -120)), img("#FFFFFFFF", "Coin", hit=False)]),
-        obj(212, "TextCurrency", [rt((1, 1), size=(240, 90), pos=(-170, -120)),
+        obj(211, "TextLevelNo", [rt((0.5, 1), size=(300, 90), pos=(0, -75)), text("LVL 1", 64)]),
+        obj(213, "CoinIcon", [rt((1, 1), size=(70, 70), pos=(-265, -75)), img("#FFFFFFFF", "Coin", hit=False)]),
+        obj(212, "TextCurrency", [rt((1, 1), size=(200, 90), pos=(-125, -75)),
                                   text("0", 52, align="MiddleLeft")]),
         *[coin_batch(40 + k, name) for k, name in enumerate(["CoinSale0", "CoinSale1", "CoinSale2", "CoinFinish"])],
     ])
@@ -1103,17 +1119,17 @@ def canvas():
         obj(MONEY_TEXT, "MoneyText", [fill_rt(), text("0", 54)]),
     ])
     settings_button = obj(SETTINGS_BUTTON, "SettingsButton", [
-        rt((0, 1), size=(120, 120), pos=(110, -120)), img("#FFFFFFFF", "Circle"),
-        button((MANAGER, "ButtonPausePage"))], [label(221, "II", 48, "#B0165EFF")])
-    setting_page = obj(SETTING_PAGE, "SettingPage", [fill_rt(), img("#1A0A24D0")], [
-        obj(239, "Title", [rt((0.5, 0.5), size=(700, 120), pos=(0, 560)), text("PAUSED", 80)]),
-        switch_row(300, "Sound", 380),
-        switch_row(310, "Music", 240),
-        switch_row(320, "Vibration", 100),
-        white_button(231, "ButtonResume", "ButtonResumePage", (0, -100), "Resume", 232),
-        white_button(233, "ButtonRetry", "ButtonRetry", (0, -260), "Retry", 234),
-        white_button(235, "ButtonMoreGames", "ButtonMoreGames", (0, -420), "More games", 236),
-    ], active=False)
+        rt((0, 1), size=(110, 110), pos=(85, -75)), img("#FFFFFFFF", "Circle"),
+        button((MANAGER, "ButtonPausePage"))], [label(221, "II", 46, "#B0165EFF")])
+    setting_page = obj(SETTING_PAGE, "SettingPage", [fill_rt(), img(PAGE_BACK)], [page_content(238, [
+        obj(239, "Title", [rt((0.5, 0.5), size=(700, 120), pos=(0, 520)), text("PAUSED", 88, TITLE)]),
+        switch_row(300, "Sound", 340),
+        switch_row(310, "Music", 200),
+        switch_row(320, "Vibration", 60),
+        page_button(231, "ButtonResume", "ButtonResumePage", (0, -130), "RESUME", 232, primary=True, size=(640, 150)),
+        page_button(233, "ButtonRetry", "ButtonRetry", (0, -300), "Retry", 234),
+        page_button(235, "ButtonMoreGames", "ButtonMoreGames", (0, -460), "More games", 236),
+    ])], active=False)
     # Shown after a face end with three or more lipsticks.
     leaderboard = inst(LEADERBOARD, "Leaderboard", name="Leaderboard")
     leaderboard["active"] = False
@@ -1134,19 +1150,24 @@ def canvas():
     ])
     # The gift bar's page, from the home screen only: it goes with the tap-to-play area, under the pause button.
     gift = obj(GIFT_BUTTON, "GiftButton", [
-        rt((0, 1), size=(120, 120), pos=(110, -270)), img("#FFFFFFFF", "Circle"),
-        button((RESULT_PAGE, "Open")), {"type": "ActiveToggle"}], [label(241, "GIFT", 30, "#B0165EFF")])
-    retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img("#1A0A2499", hit=False)], [
-        obj(291, "Title", [rt((0.5, 0.5), size=(800, 140), pos=(0, 240)), text("OOPS!", 96)]),
-        white_button(292, "ButtonRetry", "ButtonRetry", (0, 0), "Retry", 293, size=(460, 140)),
-    ], active=False)
+        rt((0, 1), size=(110, 110), pos=(85, -205)), img("#FFFFFFFF", "Circle"),
+        button((RESULT_PAGE, "Open")), {"type": "ActiveToggle"}], [label(241, "GIFT", 28, "#B0165EFF")])
+    # The pause and gift buttons keep to the safe area with the HUD; later siblings of the tap-to-play area, so
+    # they take presses over it.
+    top_bar = obj(TOP_BAR, "TopBar", [fill_rt(), {"type": "PinToSafeArea"}], [settings_button, gift])
+    retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img(PAGE_BACK)], [page_content(294, [
+        obj(291, "Title", [rt((0.5, 0.5), size=(800, 160), pos=(0, 260)), text("OOPS!", 120, TITLE)]),
+        obj(295, "Hint", [rt((0.5, 0.5), size=(900, 80), pos=(0, 130)), text("No lipsticks left to take the hit", 44,
+                                                                             "#FFFFFFCC")]),
+        page_button(292, "ButtonRetry", "ButtonRetry", (0, -100), "RETRY", 293, primary=True, size=(640, 160)),
+    ])], active=False)
     return obj(200, "Canvas", [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
         rt((0, 0), size=(0, 0)),
     ], [
         # Later siblings draw and take presses above earlier ones: the pause button stays usable over the
         # tap-to-play area, and the pages cover everything.
-        money_tag, hud, retry, hand, tap, settings_button, gift, setting_page,
+        money_tag, hud, retry, hand, tap, top_bar, setting_page,
         # Its claim turns the finish point into screen pixels through the game's camera.
         inst(LEVEL_COMPLETED, "LevelCompletePage", name="LevelCompleted",
              overrides=[{"type": "LevelCompleted", "fields": {"cam": CAMERA}}]),

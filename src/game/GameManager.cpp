@@ -22,6 +22,11 @@ LIP_REGISTER_COMPONENT(GameManager)
 GameManager* GameManager::instance = nullptr;
 int GameManager::rateCount = 0;
 
+LIP_NEEDS_RESOURCE(Template, "InAppReview");
+// The mini game is not in every build; without it the next level follows.
+LIP_MAY_NEED_RESOURCE(Scene, "LipstickMiniGame1");
+LIP_MAY_NEED_RESOURCE(Scene, "MiniGame1Reward");
+
 namespace {
 std::string ProgressionLevel() { return "Level" + std::to_string(GameData::GetLevel()); }
 std::string ProgressionGlobalLevel() { return "GlobalLevel" + std::to_string(GameData::GetGlobalLevel()); }

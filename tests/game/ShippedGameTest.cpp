@@ -84,14 +84,14 @@ TEST(ShippedGameTest, AutopilotPlaysTheRealScenesWithEverySoundAndEveryPage) {
             // Home screen of the second level, one level completed: the gift page pays once from here. The
             // autopilot waits meanwhile; its presses meant for the home screen would land on the page.
             piloting = false;
-            ASSERT_TRUE(Press(h, "Canvas/GiftButton"));
+            ASSERT_TRUE(Press(h, "Canvas/TopBar/GiftButton"));
             h.Step();
             ResultPage* gift = ResultPage::instance;  // wakes with its first showing
             ASSERT_TRUE(gift && gift->gameObject()->activeInHierarchy());
             watch("ResultPage", true);
             h.StepSeconds(2.5);
             ASSERT_TRUE(gift->claim1XStartPoint->activeInHierarchy());
-            ASSERT_TRUE(Press(h, "Canvas/ResultPage/ButtonClose"));
+            ASSERT_TRUE(Press(h, "Canvas/ResultPage/Content/ButtonClose"));
             h.Step();
             watch("ResultPage", gift->gameObject()->activeInHierarchy());
             giftVisited = true;
@@ -100,11 +100,11 @@ TEST(ShippedGameTest, AutopilotPlaysTheRealScenesWithEverySoundAndEveryPage) {
         if (!piloting && !gm->gameStart) piloting = true;
 
         if (gm->gameStart && !paused && player && player->transform()->position().z > 40) {
-            ASSERT_TRUE(Press(h, "Canvas/SettingsButton"));
+            ASSERT_TRUE(Press(h, "Canvas/TopBar/SettingsButton"));
             watch("SettingPage", Shown(gm->settingPage));
             EXPECT_EQ(Time::timeScale(), 0.0f);
             h.Step(10);
-            ASSERT_TRUE(Press(h, "Canvas/SettingPage/ButtonResume"));
+            ASSERT_TRUE(Press(h, "Canvas/SettingPage/Content/ButtonResume"));
             watch("SettingPage", Shown(gm->settingPage));
             paused = true;
         }
@@ -113,7 +113,7 @@ TEST(ShippedGameTest, AutopilotPlaysTheRealScenesWithEverySoundAndEveryPage) {
         if (!claimed && page && page->gameObject()->activeInHierarchy() && page->buttonClaim->activeInHierarchy()) {
             h.Step(20);
             const int earned = page->currentMoney;
-            ASSERT_TRUE(Press(h, "Canvas/LevelCompleted/ButtonClaim"));
+            ASSERT_TRUE(Press(h, "Canvas/LevelCompleted/Content/ButtonClaim"));
             VexoBridge::CallBackRewarded();
             claimed = true;
             CurrencyAnimation* bonus = page->currencyAnimFinish.Get();

@@ -9,6 +9,7 @@
 // It attaches itself to the current engine on first use and advances at the start of each frame. Its overlay is
 // drawn in the GUI phase; it shows on top of the components' GUI only when it joined the engine before the GUI
 // pass did, which the app runner sees to.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -73,6 +74,8 @@ public:
     Showing showing() const { return showing_; }
     double remainingSeconds() const { return remaining_; }
     bool bannerVisible() const { return bannerVisible_; }
+    // The banner strip's height in pixels on a screen this wide: the standard 320 x 50 strip across the width.
+    static float BannerHeight(float screenWidth) { return std::max(40.0f, screenWidth * 50.0f / 320.0f); }
     AdBannerPosition bannerPosition() const { return bannerPosition_; }
     // Every request made of the network, in order: "Init:<key>", "LoadInterstitial", "ShowInterstitial",
     // "ShowRewardedVideo", "LoadBanner:top|bottom", "DestroyBanner", "Pause:true|false".

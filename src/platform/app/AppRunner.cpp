@@ -72,6 +72,10 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     if (options.checkScenes) {
         Engine engine;
         auto errors = engine.scenes().CheckAll();
+        std::vector<std::string> notes;
+        auto needs = engine.scenes().CheckNeeds(&notes);
+        errors.insert(errors.end(), needs.begin(), needs.end());
+        for (auto& n : notes) std::cerr << "note: " << n << "\n";
         for (auto& e : errors) std::cerr << e << "\n";
         std::cerr << (errors.empty() ? "all scenes and templates are valid\n"
                                      : std::to_string(errors.size()) + " error(s) found\n");
