@@ -930,9 +930,9 @@ LEVEL_COMPLETED = 250
 LEADERBOARD = 260
 GIFT_BUTTON = 240
 RESULT_PAGE = 245
-HAND_ICON = 270
 TAP_TO_PLAY = 280
 RETRY_AFTER_DEATH = 290
+HAND_ICON = 270
 TOP_BAR = 225
 
 
@@ -1142,9 +1142,10 @@ def canvas():
             obj(273, "Tip", [rt((0.5, 0.5), size=(60, 60)), img("#FF2E7EFF", "Circle", hit=False)]),
         ]),
     ], active=False)
+    # A tap anywhere starts the run, or Space / Enter on the desktop.
     tap = obj(TAP_TO_PLAY, "ButtonTapToPlay", [
         fill_rt(), img("#00000000"), button((MANAGER, "TapToPlay"), (TAP_TO_PLAY, "Hide"), (GIFT_BUTTON, "Hide")),
-        {"type": "ActiveToggle"},
+        {"type": "ActiveToggle"}, {"type": "ButtonKeys", "keys": ["Space", "Return"]},
     ], [
         obj(281, "Label", [rt((0.5, 0.3), size=(900, 140)), text("TAP TO PLAY", 84)]),
     ])

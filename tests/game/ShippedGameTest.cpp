@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 #include "game/Autopilot.h"
 #include "game/GameData.h"
@@ -10,6 +14,8 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/SilentMixer.h"
 #include "platform/core/Engine.h"
+#include "platform/input/KeyCode.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
@@ -175,6 +181,71 @@ TEST(ShippedGameTest, AutopilotPlaysTheRealScenesWithEverySoundAndEveryPage) {
 
     for (const auto& line : h.log().Lines())
         if (line.level == LogLevel::Error && line.text != "removetime") ADD_FAILURE() << line.text;
+    VexoBridge::ResetStatics();
+}
+
+// A headless run takes its notch from --safe-area like the window does: the HUD keeps clear of it.
+TEST(ShippedGameTest, HeadlessRunHonoursTheSimulatedNotch) {
+    const auto dir = std::filesystem::temp_directory_path() / ("lipstick-notch-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto dump = dir / "dump.json";
+    const std::string cmd = std::string(LIPSTICK_EXE) + " --headless --scene Game --frames 3 --safe-area 120 --user-dir " +
+                            dir.string() + " --dump " + dump.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(dump);
+    const Json doc = Json::parse(in);
+    bool seen = false;
+    for (const Json& o : doc["objects"]) {
+        if (o["path"] != "Canvas/HUD") continue;
+        for (const Json& c : o["components"])
+            if (c["type"] == "RectTransform") {
+                seen = true;
+                EXPECT_FLOAT_EQ(c["fields"]["anchorMax"][1].get<float>(), (960.0f - 120.0f) / 960.0f);
+            }
+    }
+    EXPECT_TRUE(seen) << "no HUD in the dump";
+    std::filesystem::remove_all(dir);
+}
+
+// Space starts a run like a tap; once the end sequence has begun it runs once, and pause and Retry are off, so the
+// level cannot be replayed with its coins kept.
+TEST(ShippedGameTest, SpaceStartsTheRunAndTheEndRunsOnceWithoutPauseOrRetry) {
+    VexoBridge::ResetStatics();
+    GameManager::rateCount = 0;
+    Harness h;
+    GameData::SetLevel(1);
+    GameData::SetGlobalLevel(1);
+    ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
+    h.Step(2);
+    GameManager* gm = GameManager::instance;
+    ASSERT_FALSE(gm->gameStart);
+    h.input().KeyDown(KeyCode::Space);
+    h.Step();
+    h.input().KeyUp(KeyCode::Space);
+    h.Step();
+    EXPECT_TRUE(gm->gameStart);
+    // The steering hint holds the game until the first touch.
+    h.Step(3);
+    h.input().PointerDown(270, 300);
+    h.Step();
+    h.input().PointerUp(270, 300);
+    h.Step();
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_TRUE(gm->CurrentPlayer->gameObject()->activeInHierarchy());
+
+    Ref<GameManager> ref(gm);
+    gm->OnFinish(nullptr, 0);
+    gm->OnFinish(nullptr, 0);
+    EXPECT_FALSE(gm->settingsButton->activeSelf());
+    gm->ButtonPausePage();
+    EXPECT_FALSE(gm->settingPage->activeSelf());
+    gm->ButtonRetry();
+    h.StepSeconds(4.0);
+    ASSERT_TRUE(ref) << "Retry reloaded the level during its end sequence";
+    EXPECT_TRUE(gm->levelCompletedPage->gameObject()->activeInHierarchy());
+    EXPECT_EQ(GameData::GetLevel(), 2) << "the level advanced more than once";
+    EXPECT_EQ(GameData::GetGlobalLevel(), 2);
+    EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "OnFinish called again"));
     VexoBridge::ResetStatics();
 }
 

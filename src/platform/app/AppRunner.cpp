@@ -1,5 +1,6 @@
 #include "platform/app/AppRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/input/InputScript.h"
 #include "platform/net/ServiceAddresses.h"
@@ -118,7 +120,13 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     }
     // The window comes first so the screen size is right when the start scene lays out its UI.
     std::optional<WindowSession> window;
-    if (!options.headless) {
+    if (options.headless) {
+        // No window to report them: the screen is what the flags say, notch included.
+        Screen::SetSize(options.width, options.height);
+        const int inset = std::min(options.safeAreaInset, options.height - 1);
+        if (inset > 0)
+            Screen::SetSafeArea(Rect(0, 0, static_cast<float>(options.width), static_cast<float>(options.height - inset)));
+    } else {
         window.emplace();
         if (!window->Start(engine, options)) {
             std::cerr << "lipstick: " << window->error() << "; run with --headless where there is no display\n";
