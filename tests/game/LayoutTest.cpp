@@ -93,6 +93,10 @@ TEST_P(ShippedLayoutTest, EveryPageAndTheHudAreWholeClearAndApart) {
     face->textX->text = "84X";
     check("the face's count over the HUD", {face->textX->gameObject(), under("HUD"), under("TopBar")});
 
+    // The steering hint holds the game clock until the first touch; the pages below need it running.
+    gm->handIcon->SetActive(false);
+    Time::SetTimeScale(1);
+
     struct Page {
         const char* name;
         GameObject* root;
@@ -121,6 +125,10 @@ TEST_P(ShippedLayoutTest, EveryPageAndTheHudAreWholeClearAndApart) {
         ASSERT_NE(root, nullptr) << page.name;
         page.open(root);
         h.Step(60 * 4);  // buttons that show late are shown (frames: an ad may hold the game clock)
+        if (std::string(page.name) == "Leaderboard")
+            EXPECT_TRUE(gm->leaderboardUi->nextButton->activeInHierarchy()) << "NEXT not shown yet";
+        if (std::string(page.name) == "LevelCompleted")
+            EXPECT_TRUE(gm->levelCompletedPage->buttonGet->activeInHierarchy()) << "no-thanks not shown yet";
         check(std::string("the page \"") + page.name + "\"", {root});
         root->SetActive(false);
         h.Step();
