@@ -113,9 +113,11 @@ def face_template():
                                             ("#7CE38BFF", 2.6)])]
     finish_effect = obj(30, "FinishEffect", children=confetti, active=False)
 
-    # Its own screen layer, under the game's canvas so the pages that follow cover it.
+    # Its own screen layer, under the game's canvas so the pages that follow cover it. Low on the screen, over the
+    # track in front of the chin: clear of the eyes, the lips, the HUD and the runner's money tag, and above the
+    # ad banner.
     text_x = obj(42, "TextX", [
-        rt((0.5, 1), size=(700, 220), pos=(0, -360)),
+        rt((0.5, 0), size=(600, 200), pos=(0, 720)),
         {"type": "Text", "text": "", "fontSize": 150, "alignment": "MiddleCenter", "color": "#E0115FFF",
          "raycastTarget": False},
         {"type": "Animator", "controller": punch_controller()},

@@ -417,6 +417,9 @@ TRACK_END_AFTER = 4.0        # all lipsticks drift to the middle from here
 STOP_CAMERA_AFTER = 24.0     # the camera stops and watches the runner reach the mountain
 END_POINT_AFTER = 30.0       # the runner is handed to the mountain
 MOUNTAIN_AFTER = 33.0        # the foot of the mountain's first box
+# One box per 10 money: well above the best the autopilot makes on any level (about 720), so a good run climbs
+# to its own number rather than stopping at the top.
+MOUNTAIN_BOXES = 100
 
 # ---------------------------------------------------------------------------------------------------------------
 # Scene building blocks.
@@ -731,14 +734,12 @@ def mountain_template():
     coins = [mesh(21 + k, f"Coin{k}", "Coin", ["Gold"], pos=(1.9, 0.1 + 0.11 * k, -0.8 + 0.03 * k), rot=(90, 0, 0),
                   scale=(0.7, 0.7, 0.7)) for k in range(3)]
     money = obj(20, "Money", children=coins, active=False)
-    colour_data = [
-        {"range": [0, 4.5], "color": ["#FF7EB3FF", "#FFB8D4FF"]},
-        {"range": [5, 9.5], "color": ["#B28DFFFF", "#D8C6FFFF"]},
-        {"range": [10, 14.5], "color": ["#5EC8FFFF", "#AEE4FFFF"]},
-        {"range": [15, 19.5], "color": ["#FFC94DFF", "#FFE6A3FF"]},
-    ]
+    palettes = [["#FF7EB3FF", "#FFB8D4FF"], ["#B28DFFFF", "#D8C6FFFF"], ["#5EC8FFFF", "#AEE4FFFF"],
+                ["#FFC94DFF", "#FFE6A3FF"]]
+    # Five boxes to a band, the four colours in turn up the whole mountain.
+    colour_data = [{"range": [5 * b, 5 * b + 4.5], "color": palettes[b % 4]} for b in range((MOUNTAIN_BOXES + 4) // 5)]
     root = obj(1, "Mountain", [{"type": "EndMountain", "prefabMoney": 20, "prefabBox": 10, "colorData": colour_data,
-                                "noOfBox": 20, "point": 30, "cameraZ": 12, "cameraSpeed": 12}],
+                                "noOfBox": MOUNTAIN_BOXES, "point": 30, "cameraZ": 12, "cameraSpeed": 12}],
                [box, money, obj(30, "CameraGoal", transform=tf((0, 4, -12)))])
     return scene("Mountain", [root])
 
@@ -935,9 +936,10 @@ LEVEL_COMPLETED = 250
 LEADERBOARD = 260
 GIFT_BUTTON = 240
 RESULT_PAGE = 245
-HAND_ICON = 270
 TAP_TO_PLAY = 280
 RETRY_AFTER_DEATH = 290
+HAND_ICON = 270
+TOP_BAR = 225
 
 
 def manager():
@@ -1019,27 +1021,53 @@ def effects():
     ])
 
 
+# Every kind of effect the game asks for, with its clip in assets/sounds and how loud it plays over the music.
+SOUND_EFFECTS = [
+    ("click", 0.6), ("sell", 0.7), ("collected", 0.6), ("lossLipstic", 0.8), ("shade", 0.7), ("shape", 0.7),
+    ("fireMachineStart", 0.8), ("fireSound", 0.8), ("decorateStart", 0.7), ("decorate", 0.7), ("girlkiss", 1.0),
+    ("girllaugh", 1.0), ("wowGirl", 1.0), ("success", 1.0),
+]
+
+
+# Six sources: a burst of pick-ups still leaves one free for the machine or the face that follows.
+POOL = [7, 8, 9, 60, 61, 62]
+
+
 def sound_manager():
-    return obj(5, "SoundManager", [{"type": "SoundManager", "bg": 6, "listOfAudioSource": [7, 8, 9, 60]}], [
+    effects = [{"clipType": kind, "clip": kind, "volume": volume} for kind, volume in SOUND_EFFECTS]
+    return obj(5, "SoundManager", [{"type": "SoundManager", "bg": 6, "bg1": "music1", "bg2": "music2",
+                                    "soundData": effects, "listOfAudioSource": POOL}], [
         obj(6, "Music", [{"type": "AudioSource", "loop": True}]),
-        obj(7, "Effect0", [{"type": "AudioSource"}]),
-        obj(8, "Effect1", [{"type": "AudioSource"}]),
-        obj(9, "Effect2", [{"type": "AudioSource"}]),
-        obj(60, "Effect3", [{"type": "AudioSource"}]),
+        *[obj(id_, f"Effect{i}", [{"type": "AudioSource"}]) for i, id_ in enumerate(POOL)],
     ])
 
 
-def white_button(id_, name, method, pos, caption, label_id, target=MANAGER, size=(420, 120)):
-    return obj(id_, name, [rt((0.5, 0.5), size=size, pos=pos), img("#FFFFFFFF", "White"),
-                           button((target, method))], [label(label_id, caption, 46, "#B0165EFF")])
+# The pages' palette, shared with the level-complete and gift pages: a deep plum backdrop, yellow titles, a yellow
+# primary button with dark type, pink secondary buttons with white type.
+PAGE_BACK = "#1A0A24F2"
+TITLE = "#FFE066FF"
+PRIMARY, PRIMARY_TEXT = "#FFC629FF", "#3A2300FF"
+SECONDARY, SECONDARY_TEXT = "#E8336EFF", "#FFFFFFFF"
+
+
+def page_button(id_, name, method, pos, caption, label_id, primary=False, target=MANAGER, size=(560, 130)):
+    colour, ink = (PRIMARY, PRIMARY_TEXT) if primary else (SECONDARY, SECONDARY_TEXT)
+    return obj(id_, name, [rt((0.5, 0.5), size=size, pos=pos), img(colour, "White"),
+                           button((target, method))], [label(label_id, caption, 54 if primary else 48, ink)])
+
+
+def page_content(id_, children, design=(1000, 1400)):
+    """A page's widgets, laid out around its centre and fitted into the safe area above the banner."""
+    return obj(id_, "Content", [rt((0.5, 0.5), size=design), {"type": "FitToSafeArea", "designSize": list(design)}],
+               children)
 
 
 def switch_row(base, key, y):
     """A settings row: the name, and a switch that shows ON or OFF."""
-    return obj(base, f"Row{key}", [rt((0.5, 0.5), size=(640, 120), pos=(0, y))], [
-        obj(base + 1, "Name", [rt((0, 0.5), size=(320, 110), pos=(170, 0)), text(key, 50, align="MiddleLeft")]),
+    return obj(base, f"Row{key}", [rt((0.5, 0.5), size=(640, 120), pos=(0, y)), img("#FFFFFF1A", "White", hit=False)], [
+        obj(base + 1, "Name", [rt((0, 0.5), size=(320, 110), pos=(190, 0)), text(key, 50, align="MiddleLeft")]),
         obj(base + 2, f"Switch{key}", [
-            rt((1, 0.5), size=(220, 100), pos=(-120, 0)), img("#00000000"),
+            rt((1, 0.5), size=(220, 100), pos=(-125, 0)), img("#00000000"),
             button((base + 2, "SwitchClick")),
             {"type": "SwitchButton", "prefString": key, "imgOn": base + 3, "imgOff": base + 5},
         ], [
@@ -1060,9 +1088,9 @@ def coin_batch(id_, name, coins=10):
 
 def canvas():
     hud = obj(HUD, "HUD", [fill_rt(), {"type": "PinToSafeArea"}], [
-        obj(211, "TextLevelNo", [rt((0.5, 1), size=(400, 90), pos=(0, -120)), text("LVL 1", 64)]),
-        obj(213, "CoinIcon", [rt((1, 1), size=(70, 70), pos=(-330, -120)), img("#FFFFFFFF", "Coin", hit=False)]),
-        obj(212, "TextCurrency", [rt((1, 1), size=(240, 90), pos=(-170, -120)),
+        obj(211, "TextLevelNo", [rt((0.5, 1), size=(300, 90), pos=(0, -75)), text("LVL 1", 64)]),
+        obj(213, "CoinIcon", [rt((1, 1), size=(70, 70), pos=(-265, -75)), img("#FFFFFFFF", "Coin", hit=False)]),
+        obj(212, "TextCurrency", [rt((1, 1), size=(200, 90), pos=(-125, -75)),
                                   text("0", 52, align="MiddleLeft")]),
         *[coin_batch(40 + k, name) for k, name in enumerate(["CoinSale0", "CoinSale1", "CoinSale2", "CoinFinish"])],
     ])
@@ -1073,17 +1101,17 @@ def canvas():
         obj(MONEY_TEXT, "MoneyText", [fill_rt(), text("0", 54)]),
     ])
     settings_button = obj(SETTINGS_BUTTON, "SettingsButton", [
-        rt((0, 1), size=(120, 120), pos=(110, -120)), img("#FFFFFFFF", "Circle"),
-        button((MANAGER, "ButtonPausePage"))], [label(221, "II", 48, "#B0165EFF")])
-    setting_page = obj(SETTING_PAGE, "SettingPage", [fill_rt(), img("#1A0A24D0")], [
-        obj(239, "Title", [rt((0.5, 0.5), size=(700, 120), pos=(0, 560)), text("PAUSED", 80)]),
-        switch_row(300, "Sound", 380),
-        switch_row(310, "Music", 240),
-        switch_row(320, "Vibration", 100),
-        white_button(231, "ButtonResume", "ButtonResumePage", (0, -100), "Resume", 232),
-        white_button(233, "ButtonRetry", "ButtonRetry", (0, -260), "Retry", 234),
-        white_button(235, "ButtonMoreGames", "ButtonMoreGames", (0, -420), "More games", 236),
-    ], active=False)
+        rt((0, 1), size=(110, 110), pos=(85, -75)), img("#FFFFFFFF", "Circle"),
+        button((MANAGER, "ButtonPausePage"))], [label(221, "II", 46, "#B0165EFF")])
+    setting_page = obj(SETTING_PAGE, "SettingPage", [fill_rt(), img(PAGE_BACK)], [page_content(238, [
+        obj(239, "Title", [rt((0.5, 0.5), size=(700, 120), pos=(0, 520)), text("PAUSED", 88, TITLE)]),
+        switch_row(300, "Sound", 340),
+        switch_row(310, "Music", 200),
+        switch_row(320, "Vibration", 60),
+        page_button(231, "ButtonResume", "ButtonResumePage", (0, -130), "RESUME", 232, primary=True, size=(640, 150)),
+        page_button(233, "ButtonRetry", "ButtonRetry", (0, -300), "Retry", 234),
+        page_button(235, "ButtonMoreGames", "ButtonMoreGames", (0, -460), "More games", 236),
+    ])], active=False)
     # Shown after a face end with three or more lipsticks.
     leaderboard = inst(LEADERBOARD, "Leaderboard", name="Leaderboard")
     leaderboard["active"] = False
@@ -1096,28 +1124,36 @@ def canvas():
             obj(273, "Tip", [rt((0.5, 0.5), size=(60, 60)), img("#FF2E7EFF", "Circle", hit=False)]),
         ]),
     ], active=False)
+    # A tap anywhere starts the run, or Space / Enter on the desktop.
     tap = obj(TAP_TO_PLAY, "ButtonTapToPlay", [
         fill_rt(), img("#00000000"), button((MANAGER, "TapToPlay"), (TAP_TO_PLAY, "Hide"), (GIFT_BUTTON, "Hide")),
-        {"type": "ActiveToggle"},
+        {"type": "ActiveToggle"}, {"type": "ButtonKeys", "keys": ["Space", "Return"]},
     ], [
         obj(281, "Label", [rt((0.5, 0.3), size=(900, 140)), text("TAP TO PLAY", 84)]),
     ])
     # The gift bar's page, from the home screen only: it goes with the tap-to-play area, under the pause button.
     gift = obj(GIFT_BUTTON, "GiftButton", [
-        rt((0, 1), size=(120, 120), pos=(110, -270)), img("#FFFFFFFF", "Circle"),
-        button((RESULT_PAGE, "Open")), {"type": "ActiveToggle"}], [label(241, "GIFT", 30, "#B0165EFF")])
-    retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img("#1A0A2499", hit=False)], [
-        obj(291, "Title", [rt((0.5, 0.5), size=(800, 140), pos=(0, 240)), text("OOPS!", 96)]),
-        white_button(292, "ButtonRetry", "ButtonRetry", (0, 0), "Retry", 293, size=(460, 140)),
-    ], active=False)
+        rt((0, 1), size=(110, 110), pos=(85, -205)), img("#FFFFFFFF", "Circle"),
+        button((RESULT_PAGE, "Open")), {"type": "ActiveToggle"}], [label(241, "GIFT", 28, "#B0165EFF")])
+    # The pause and gift buttons keep to the safe area with the HUD; later siblings of the tap-to-play area, so
+    # they take presses over it.
+    top_bar = obj(TOP_BAR, "TopBar", [fill_rt(), {"type": "PinToSafeArea"}], [settings_button, gift])
+    retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img(PAGE_BACK)], [page_content(294, [
+        obj(291, "Title", [rt((0.5, 0.5), size=(800, 160), pos=(0, 260)), text("OOPS!", 120, TITLE)]),
+        obj(295, "Hint", [rt((0.5, 0.5), size=(900, 80), pos=(0, 130)), text("No lipsticks left to take the hit", 44,
+                                                                             "#FFFFFFCC")]),
+        page_button(292, "ButtonRetry", "ButtonRetry", (0, -100), "RETRY", 293, primary=True, size=(640, 160)),
+    ])], active=False)
     return obj(200, "Canvas", [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
         rt((0, 0), size=(0, 0)),
     ], [
         # Later siblings draw and take presses above earlier ones: the pause button stays usable over the
         # tap-to-play area, and the pages cover everything.
-        money_tag, hud, retry, hand, tap, settings_button, gift, setting_page,
-        inst(LEVEL_COMPLETED, "LevelCompletePage", name="LevelCompleted"),
+        money_tag, hud, retry, hand, tap, top_bar, setting_page,
+        # Its claim turns the finish point into screen pixels through the game's camera.
+        inst(LEVEL_COMPLETED, "LevelCompletePage", name="LevelCompleted",
+             overrides=[{"type": "LevelCompleted", "fields": {"cam": CAMERA}}]),
         inst(RESULT_PAGE, "ResultPage"),
         leaderboard,
     ])

@@ -58,9 +58,19 @@ def obj(ids, name, comps, children=None, active=True, id_=None):
 
 
 def coin_counter(ids, icon_id, text_id):
-    return [obj(ids, "CoinIcon", [rt((1, 1), (1, 1), (90, 90), (-330, -120)), img(sprite="Coin")], id_=icon_id),
-            obj(ids, "TextCoins", [rt((1, 1), (1, 1), (220, 90), (-160, -120)), text("0", 52, align="MiddleLeft")],
+    # The saved coins, top right: the amount starts right of the icon, so no digit sits under it.
+    return [obj(ids, "CoinIcon", [rt((1, 1), (1, 1), (80, 80), (-300, -60)), img(sprite="Coin")], id_=icon_id),
+            obj(ids, "TextCoins", [rt((1, 1), (1, 1), (230, 90), (-135, -60)), text("0", 52, align="MiddleLeft")],
                 id_=text_id)]
+
+
+# Content is laid out for this many canvas units around the page's centre and scaled to fit what the player sees:
+# the safe area above the ad banner.
+DESIGN = (1000, 1400)
+
+
+def content(ids, children):
+    return obj(ids, "Content", [rt(size=DESIGN), {"type": "FitToSafeArea", "designSize": list(DESIGN)}], children)
 
 
 def coin_batch(ids, name, count, batch_id, target_id):
@@ -93,20 +103,20 @@ def level_complete_page():
         "transitions": []}}
     bar_children.append(obj(ids, "Needle", [rt(size=(18, 170), pos=(-400, 0)), img("#FFFFFFFF"), swing],
                             [obj(ids, "Tip", [rt(size=(44, 44), pos=(0, 100)), img(sprite="Circle")])], id_=13))
-    children = [
-        obj(ids, "Title", [rt(size=(1000, 140), pos=(0, 600)), text("LEVEL COMPLETE!", 88, "#FFE066FF")]),
-        obj(ids, "EarnedLabel", [rt(size=(800, 80), pos=(0, 420)), text("YOU EARNED", 48, "#FFFFFFCC")]),
-        obj(ids, "EarnedIcon", [rt(size=(110, 110), pos=(-150, 300)), img(sprite="Coin")]),
-        obj(ids, "TextGetMoney", [rt(size=(400, 130), pos=(60, 300)), text("0", 104, align="MiddleLeft")], id_=12),
-        obj(ids, "Bar", [rt(size=(840, 110), pos=(0, 80)), img("#00000080")], bar_children),
-        obj(ids, "ButtonClaim", [rt(size=(640, 160), pos=(0, -220)), img("#FFC629FF"), button(root, "ButtonClaim")],
-            [obj(ids, "Label", [rt((0, 0), (1, 1)), text("CLAIM  (watch ad)", 54, "#3A2300FF")])], id_=14),
-        obj(ids, "ButtonGet", [rt(size=(420, 110), pos=(0, -430)), img("#FFFFFF00"), button(root, "ButtonGetOnly")],
-            [obj(ids, "Label", [rt((0, 0), (1, 1)), text("No, thanks", 46, "#FFFFFFCC")])], id_=15),
+    children = [content(ids, [
         *coin_counter(ids, 10, 11),
-        obj(ids, "AtPoint", [rt(size=(10, 10), pos=(0, 300))], id_=17),
+        obj(ids, "Title", [rt(size=(960, 140), pos=(0, 470)), text("LEVEL COMPLETE!", 88, "#FFE066FF")]),
+        obj(ids, "EarnedLabel", [rt(size=(800, 80), pos=(0, 340)), text("YOU EARNED", 48, "#FFFFFFCC")]),
+        obj(ids, "EarnedIcon", [rt(size=(110, 110), pos=(-200, 220)), img(sprite="Coin")]),
+        obj(ids, "TextGetMoney", [rt(size=(400, 130), pos=(70, 220)), text("0", 104, align="MiddleLeft")], id_=12),
+        obj(ids, "Bar", [rt(size=(840, 110), pos=(0, 20)), img("#00000080")], bar_children),
+        obj(ids, "ButtonClaim", [rt(size=(640, 160), pos=(0, -250)), img("#FFC629FF"), button(root, "ButtonClaim")],
+            [obj(ids, "Label", [rt((0, 0), (1, 1)), text("CLAIM  (watch ad)", 54, "#3A2300FF")])], id_=14),
+        obj(ids, "ButtonGet", [rt(size=(420, 110), pos=(0, -460)), img("#FFFFFF00"), button(root, "ButtonGetOnly")],
+            [obj(ids, "Label", [rt((0, 0), (1, 1)), text("No, thanks", 46, "#FFFFFFCC")])], id_=15),
+        obj(ids, "AtPoint", [rt(size=(10, 10), pos=(0, 220))], id_=17),
         coin_batch(ids, "BonusCoins", 10, 16, 10),
-    ]
+    ])]
     page = {"id": root, "name": "LevelCompleted", "active": False,
             "components": [rt((0, 0), (1, 1)), img("#1A0A24E6"),
                            {"type": "LevelCompleted", "textCoins": 11, "textGetMoney": 12, "needle": 13,
@@ -120,28 +130,29 @@ def result_page():
     ids, root = Ids(), 1
 
     def claim(name, idn, label, amount_id, argument, y, color):
-        return obj(ids, name, [rt(size=(560, 150), pos=(0, y)), img(color), button(root, "ButtonClaim", argument)],
-                   [obj(ids, "Label", [rt((0, 0), (1, 1)), text(label, 46, "#3A2300FF", align="MiddleLeft")]),
-                    obj(ids, "Icon", [rt(size=(70, 70), pos=(110, 0)), img(sprite="Coin")]),
-                    obj(ids, "Amount", [rt(size=(160, 80), pos=(215, 0)), text("0", 52, "#3A2300FF", align="MiddleLeft")],
+        # The caption on the left half, the coin and the amount on the right half: nothing covers the figures.
+        return obj(ids, name, [rt(size=(620, 150), pos=(0, y)), img(color), button(root, "ButtonClaim", argument)],
+                   [obj(ids, "Label", [rt(size=(290, 110), pos=(-155, 0)), text(label, 46, "#3A2300FF")]),
+                    obj(ids, "Icon", [rt(size=(70, 70), pos=(45, 0)), img(sprite="Coin")]),
+                    obj(ids, "Amount", [rt(size=(200, 90), pos=(190, 0)), text("0", 52, "#3A2300FF", align="MiddleLeft")],
                         id_=amount_id)], id_=idn)
 
-    children = [
-        obj(ids, "Title", [rt(size=(1000, 140), pos=(0, 560)), text("GIFT", 96, "#FFE066FF")]),
-        obj(ids, "Hint", [rt(size=(900, 80), pos=(0, 440)), text("Fill the bar to open your gift", 42, "#FFFFFFCC")]),
-        obj(ids, "Bar", [rt(size=(800, 80), pos=(0, 280)), img("#00000099")], [
+    children = [content(ids, [
+        *coin_counter(ids, 10, 11),
+        obj(ids, "Title", [rt(size=(900, 140), pos=(0, 470)), text("GIFT", 96, "#FFE066FF")]),
+        obj(ids, "Hint", [rt(size=(900, 80), pos=(0, 350)), text("A gift for every level you finish", 42, "#FFFFFFCC")]),
+        obj(ids, "Bar", [rt(size=(800, 80), pos=(0, 220)), img("#00000099")], [
             obj(ids, "Fill", [rt((0, 0), (1, 1)), img("#FF4F9AFF", imageType="Filled", fillMethod="Horizontal",
                                                       fillOrigin=0, fillAmount=0)], id_=12),
             obj(ids, "Percent", [rt((0, 0), (1, 1)), text("0%", 48)], id_=13)]),
-        claim("Claim1X", 14, "   CLAIM", 15, 1, 20, "#FFFFFFFF"),
-        claim("Claim2X", 16, "   CLAIM x2", 17, 2, -170, "#FFC629FF"),
-        obj(ids, "ButtonClose", [rt(size=(360, 100), pos=(0, -380)), img("#FFFFFF00"), button(root, "ButtonClose")],
+        claim("Claim1X", 14, "CLAIM", 15, 1, 30, "#FFFFFFFF"),
+        claim("Claim2X", 16, "CLAIM x2", 17, 2, -160, "#FFC629FF"),
+        obj(ids, "ButtonClose", [rt(size=(360, 100), pos=(0, -360)), img("#FFFFFF00"), button(root, "ButtonClose")],
             [obj(ids, "Label", [rt((0, 0), (1, 1)), text("Later", 44, "#FFFFFFCC")])]),
-        *coin_counter(ids, 10, 11),
         coin_batch(ids, "GiftCoins", 8, 18, 10),
-    ]
+    ])]
     page = {"id": root, "name": "ResultPage", "active": False,
-            "components": [rt((0, 0), (1, 1)), img("#1A0A24E6"),
+            "components": [rt((0, 0), (1, 1)), img("#1A0A24FF"),
                            {"type": "ResultPage", "currencyAnimation": 18, "claim1XStartPoint": 14,
                             "claim2XStartPoint": 16, "giftbar": 12, "textBarPercentage": 13, "textCoins": 11,
                             "textDefaultMoney": 15, "textBonusMoney": 17}],

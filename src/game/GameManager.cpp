@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/motion/TweenChain.h"
 #include "platform/scene/SceneLibrary.h"
+#include "rewards/ResultPage.h"
 #include "runner/EndMountain.h"
 #include "runner/FacialEnd.h"
 #include "services/JClikManagar.h"
@@ -20,6 +21,11 @@ LIP_REGISTER_COMPONENT(GameManager)
 
 GameManager* GameManager::instance = nullptr;
 int GameManager::rateCount = 0;
+
+LIP_NEEDS_RESOURCE(Template, "InAppReview");
+// The mini game is not in every build; without it the next level follows.
+LIP_MAY_NEED_RESOURCE(Scene, "LipstickMiniGame1");
+LIP_MAY_NEED_RESOURCE(Scene, "MiniGame1Reward");
 
 namespace {
 std::string ProgressionLevel() { return "Level" + std::to_string(GameData::GetLevel()); }
@@ -89,6 +95,14 @@ void GameManager::OnSale(GameObject* point3D, int cost) {
 }
 
 void GameManager::OnFinish(GameObject* point3D, int lipstickValue) {
+    if (endStarted_) {
+        Log::Warning("GameManager: OnFinish called again during the end sequence; ignored");
+        return;
+    }
+    endStarted_ = true;
+    // From here the level is paid and moves on: a pause page with Retry would replay it with the coins kept.
+    if (settingPage) settingPage->SetActive(false);
+    if (settingsButton) settingsButton->SetActive(false);
     lipstickApplied = lipstickValue;
     UpdateMoneyTag();
     StartRoutine(EndSequence(Ref<GameObject>(point3D)));
@@ -121,6 +135,7 @@ Routine GameManager::EndSequence(Ref<GameObject> point3D) {
     if (levelCompletedPage) levelCompletedPage->gameObject()->SetActive(true);
     Analytics::NewProgressionEvent(ProgressionStatus::Complete, ProgressionLevel(), ProgressionGlobalLevel());
     GameData::SetLevel(GameData::GetLevel() + 1);
+    ResultPage::GrantLevelGift();
     GameData::SetGlobalLevel(GameData::GetGlobalLevel() + 1);
     JClikManagar::LevelUpEvent(GameData::GetGlobalLevel(), {});
 }
@@ -241,6 +256,7 @@ void GameManager::TapToPlay() {
 }
 
 void GameManager::ButtonPausePage() {
+    if (endStarted_) return;
     Time::SetTimeScale(0);
     if (settingPage) settingPage->SetActive(true);
     if (settingsButton) settingsButton->SetActive(false);
@@ -253,6 +269,7 @@ void GameManager::ButtonResumePage() {
 }
 
 void GameManager::ButtonRetry() {
+    if (endStarted_) return;
     if (settingPage) settingPage->SetActive(false);
     Time::SetTimeScale(1);
     ReloadCurrentScene();

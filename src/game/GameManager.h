@@ -118,8 +118,12 @@ public:
             .Method("ButtonSetMode", &G::ButtonSetMode);
     }
 
+    // True from the first OnFinish: the end sequence runs once, and pause and Retry are off from then on.
+    bool endSequenceStarted() const { return endStarted_; }
+
 private:
     Routine EndSequence(Ref<GameObject> point3D);
+    bool endStarted_ = false;
     Vector3 ScreenPointAbove(GameObject* point) const;
     static Color Row(const std::vector<Color>& table, int id, const char* tableName);
 };

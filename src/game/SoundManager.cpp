@@ -62,4 +62,18 @@ void SoundManager::PlayClip(eSoundClipType clipType) {
     }
 }
 
+void SoundManager::CheckBindings(std::vector<std::string>& errors) const {
+    if (!bg) errors.push_back("SoundManager: no music source (bg)");
+    if (!bg1 || !bg2) errors.push_back("SoundManager: a music track (bg1, bg2) is missing");
+    if (listOfAudioSource.empty()) errors.push_back("SoundManager: no effect sources (listOfAudioSource)");
+    // "click" is the one kind no code asks for.
+    for (int k = static_cast<int>(eSoundClipType::sell); k <= static_cast<int>(eSoundClipType::success); ++k) {
+        bool configured = false;
+        for (const SoundData& data : soundData) configured = configured || (static_cast<int>(data.clipType) == k && data.clip);
+        if (!configured)
+            errors.push_back("SoundManager: no clip in soundData for \"" +
+                             std::string(EnumNames<eSoundClipType>::names[k]) + "\"");
+    }
+}
+
 }  // namespace lip

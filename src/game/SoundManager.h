@@ -2,6 +2,7 @@
 // Music and sound effects for the whole app. The first manager survives scene loads; one that a later scene brings
 // along removes its own object, so the music keeps playing across levels.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/SoundData.h"
@@ -33,6 +34,8 @@ public:
     void StopMusic();
     // Plays the first configured entry of this kind on the first idle source; dropped when none is idle.
     void PlayClip(eSoundClipType clipType);
+    // A shipped manager needs both tracks, a clip for every kind the game plays, and sources to play them on.
+    void CheckBindings(std::vector<std::string>& errors) const override;
 
     static void Describe(Fields<SoundManager>& f) {
         f.Field("bg", &SoundManager::bg)

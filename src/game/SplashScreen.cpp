@@ -4,10 +4,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/scene/SceneLibrary.h"
 
 namespace lip {
 
 LIP_REGISTER_COMPONENT(SplashScreen)
+LIP_NEEDS_RESOURCE(Scene, SplashScreen::kNextScene);
 
 void SplashScreen::Update() {
     if (fillBar) {

@@ -1,5 +1,6 @@
 #include "rewards/LevelCompleted.h"
 
+#include <cmath>
 #include <limits>
 
 #include "game/GameData.h"
@@ -8,6 +9,7 @@
 #include "platform/app/Application.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
+#include "platform/motion/TweenChain.h"
 #include "rewards/CurrencyAnimation.h"
 #include "services/VexoBridge.h"
 
@@ -44,8 +46,17 @@ void LevelCompleted::ButtonClaim() {
 void LevelCompleted::CallBackVideo() {
     if (rewardType_ != "Claim2X") return;
     int m = GetClaimPoint();
+    const int earned = currentMoney;
     currentMoney = currentMoney * (m - 1);
     Claim2X(currentMoney);
+    // The amount shown counts up to what the level now pays in all.
+    if (textGetMoney) {
+        Ref<Text> shown = textGetMoney;
+        TweenChain::Value(gameObject(), static_cast<float>(earned), static_cast<float>(earned * m), kCountUpTime,
+                          [shown](float v) {
+                              if (shown) shown->text = std::to_string(static_cast<int>(std::lround(v)));
+                          });
+    }
     Invoke("DisableAndContinue", kContinueDelay);
     if (buttonGet) buttonGet->SetActive(false);
     if (buttonClaim) buttonClaim->SetActive(false);

@@ -22,6 +22,7 @@ class LevelCompleted : public Component {
 public:
     static constexpr float kNoThanksDelay = 3.0f;
     static constexpr float kContinueDelay = 1.24f;
+    static constexpr float kCountUpTime = 0.8f;
 
     Ref<Text> textCoins;
     Ref<Text> textGetMoney;

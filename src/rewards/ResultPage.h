@@ -1,8 +1,10 @@
 #pragma once
-// A result page with a gift bar: each showing fills the bar by `percentage` points over about 2 s and stores the
-// fill under "GiftValue", unclamped, so it survives restarts. Two claim buttons pay `money` once or twice over
-// with a coin batch, once; 1 s after the coins land the page closes, and the scene reloads while the stored fill
-// is below 1. A full bar grants nothing more.
+// The gift page. Each completed level earns one gift: its first showing afterwards fills the bar by `percentage`
+// points over about 2 s and stores the fill under "GiftValue", unclamped, so it survives restarts; and one claim
+// pays `money`, or twice that through a rewarded video, with a coin batch. Without a level completed since the last
+// claim the page only shows the bar. A full bar turns the claim into the big gift (`kFullBarMoney`, doubled by the
+// video) and the bar starts again from what ran over. 1 s after the coins land the page closes and the scene
+// reloads.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -30,9 +32,14 @@ public:
     Ref<Text> textDefaultMoney;
     Ref<Text> textBonusMoney;
 
+    static constexpr int kFullBarMoney = 500;
+
+    // A level was completed: the next showing fills the bar once and allows one claim.
+    static void GrantLevelGift();
+
     void Awake() override;
     void OnDestroy() override;
-    void Start() override;
+    void OnEnable() override;
     void Update() override;
 
     // Shows the page with its gift and claim amount; the home screen's gift button calls it.
@@ -46,6 +53,8 @@ public:
 
     const std::string& claimType() const { return claimType_; }
     bool isFinishedGiftBar() const { return isFinishedGiftBar_; }
+    // A completed level's claim is waiting.
+    static bool claimDue();
     float lastFillAmount() const { return lastFillAmount_; }
     int money() const { return money_; }
     float percentage() const { return percentage_; }
@@ -70,6 +79,8 @@ public:
 
 private:
     void FinishedCurrencyAnimation();
+    void Pay(int val);
+    void ShowClaims(bool shown);
 
     float lastFillAmount_ = 0;
     int money_ = 100;

@@ -4,6 +4,7 @@
 
 #include "game/GameManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/motion/TweenChain.h"
 #include "platform/physics/Collider.h"
@@ -26,8 +27,9 @@ void FacialEnd::OnDestroy() {
 void FacialEnd::OnObjectTrigger(Collider* col, TriggerMachine* machine) {
     if (!machine || machine->actionId != "Apply") return;
     GameManager* gm = GameManager::instance;
-    if (CollactableData* item = LipstickOf(col)) {
+    if (CollactableData* item = LipstickOf(col); item && !HasEntered(item)) {
         listOfLipsticks.push_back(item);
+        Hold(item);
         Player* runner = gm ? gm->CurrentPlayer.Get() : nullptr;
         const int carried = runner ? static_cast<int>(runner->collectedItems.size()) : 0;
         const int toCome = carried - currentLipstic_;
@@ -37,22 +39,41 @@ void FacialEnd::OnObjectTrigger(Collider* col, TriggerMachine* machine) {
         if (currentLipstic_ >= carried - 5) Time::SetTimeScale(1.0f);
         currentLipstic_ += 1;
     }
-    if (Player* runner = RunnerOf(col)) {
+    if (Player* runner = RunnerOf(col); runner && !runnerArrived_) {
+        runnerArrived_ = true;
         // The lipstick carried at the runner's own position meets the zone no earlier than the runner does: take
         // in whatever is still carried before the count goes to the game manager.
         for (const Ref<CollactableData>& ref : runner->collectedItems) {
             CollactableData* item = ref.Get();
-            if (!item || !item->isAttached || !item->gameObject()->activeInHierarchy()) continue;
-            bool entered = false;
-            for (const Ref<CollactableData>& seen : listOfLipsticks) entered = entered || seen.Get() == item;
-            if (entered) continue;
+            if (!item || !item->isAttached || !item->gameObject()->activeInHierarchy() || HasEntered(item)) continue;
             listOfLipsticks.push_back(item);
+            Hold(item);
             currentLipstic_ += 1;
         }
         Time::SetTimeScale(1.0f);
         runner->SetEnabled(false);
         StartRoutine(EndSequence());
     }
+}
+
+bool FacialEnd::HasEntered(const CollactableData* item) const {
+    for (const Ref<CollactableData>& seen : listOfLipsticks)
+        if (seen.Get() == item) return true;
+    return false;
+}
+
+void FacialEnd::Hold(CollactableData* item) {
+    // Off the line and out of the carrier, it waits where it entered: the line moves on between applications, and
+    // a lipstick still following it would run on through the head and be counted again on its way back.
+    item->SetEnabled(false);
+    item->transform()->SetParent(transform(), true);
+}
+
+bool FacialEnd::AllApplied() const {
+    if (isInProgress) return false;
+    for (const Ref<CollactableData>& ref : listOfLipsticks)
+        if (const CollactableData* item = ref.Get(); item && item->gameObject()->activeInHierarchy()) return false;
+    return true;
 }
 
 void FacialEnd::Update() {
@@ -69,8 +90,16 @@ void FacialEnd::Update() {
     isInProgress = true;
     if (GameManager* gm = GameManager::instance) gm->globalStop = true;
     next->SetEnabled(false);
-    if (!lipstickPoint) return;
     GameObject* go = next->gameObject();
+    if (!lipstickPoint) {
+        // Without the point there is nowhere to fly to: count and apply it where it is, so the level still ends.
+        if (!missingPointLogged_) {
+            missingPointLogged_ = true;
+            Log::Error("FacialEnd: " + gameObject()->Path() + " has no lipstickPoint; lipsticks are applied where they stand");
+        }
+        OnReached(go, next);
+        return;
+    }
     Ref<FacialEnd> self(this);
     Ref<GameObject> lipstick(go);
     Ref<CollactableData> data(next);
@@ -91,6 +120,9 @@ void FacialEnd::OnReached(GameObject* /*colObj*/, CollactableData* cData) {
 
 Routine FacialEnd::EndSequence() {
     if (facialController) facialController->LoopTheFacial();
+    // The page and the leaderboard come once every lipstick that arrived has been applied, so the count they
+    // show is the whole line.
+    co_await WaitUntil([this] { return AllApplied(); });
     if (GameManager* gm = GameManager::instance) gm->OnFinish(pointToLoadMoney.Get(), currentLipstic_);
     PlaySound(eSoundClipType::girlkiss);
     co_await WaitForSeconds(2.0);

@@ -2,7 +2,8 @@
 // The face that ends some levels. Carried lipsticks reach its "Apply" volume ahead of the runner; one at a time,
 // with the line frozen, each flies to the lips, colours them and vanishes, and the counter shows 1X, 2X, ... Time
 // runs at 5 while six or more are still to come. The runner's arrival starts the lips loop and hands over to the
-// game manager's end sequence with the number of lipsticks that entered.
+// game manager's end sequence with the number of lipsticks that entered, once all of them are applied. Each
+// lipstick counts once: on entry it leaves the line and waits in the zone for its turn.
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -59,9 +60,14 @@ public:
 
 private:
     Routine EndSequence();
+    bool HasEntered(const CollactableData* item) const;
+    void Hold(CollactableData* item);
+    bool AllApplied() const;
 
     int currentLipstic_ = 0;
     int currentX_ = 0;
+    bool runnerArrived_ = false;
+    bool missingPointLogged_ = false;
 };
 
 }  // namespace lip

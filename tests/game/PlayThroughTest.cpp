@@ -9,6 +9,7 @@
 #include "platform/core/Random.h"
 #include "rewards/LevelCompleted.h"
 #include "runner/EndMountain.h"
+#include "runner/FacialEnd.h"
 #include "runner/Player.h"
 #include "services/VexoBridge.h"
 #include "support/Harness.h"
@@ -134,13 +135,23 @@ TEST_P(EveryLevelTest, AutopilotFinishesTheLevelAlive) {
     GameManager* gm = GameManager::instance;
     ASSERT_NE(gm, nullptr);
     int peakChain = 0;
+    bool climbChecked = false, mountainLevel = false;
     for (int f = 0; f < 60 * 90 && GameData::GetLevel() == GetParam(); ++f) {
         h.Step();
+        mountainLevel |= EndMountain::instance != nullptr;
         Player* p = gm->CurrentPlayer.Get();
         peakChain = std::max(peakChain, static_cast<int>(p->collectedItems.size()));
         ASSERT_FALSE(p->die) << "died at z " << p->transform()->position().z;
+        // The mountain is tall enough for the money: the climb stops at the run's own box, not at the top.
+        if (EndMountain* mountain = EndMountain::instance; mountain && mountain->isInAction && !climbChecked) {
+            climbChecked = true;
+            EXPECT_LT(mountain->till, static_cast<int>(mountain->listOfBoxes.size()))
+                << gm->currentMoney << " money on a mountain of " << mountain->listOfBoxes.size() << " boxes";
+        }
     }
     EXPECT_EQ(GameData::GetLevel(), GetParam() + 1);
+    // Faces and painting finishes have no mountain.
+    EXPECT_EQ(climbChecked, mountainLevel) << "a mountain level that never climbed";
     EXPECT_GE(peakChain, 5);
     VexoBridge::ResetStatics();
 }

@@ -114,10 +114,12 @@ TEST_F(SceneListFixture, ABuildWithoutAUsableSceneListFailsTheCheckAndDoesNotSta
         EXPECT_EQ(Run(false), c.starts ? 0 : 1);
     }
 
-    // And the sound build passes both.
+    // And the sound build passes both. It holds what the game loads by name, which the check also wants.
     std::filesystem::remove_all(dir);
-    Write("scenes/scenes.json", R"({"scenes": ["Start"]})");
+    Write("scenes/scenes.json", R"({"scenes": ["Start", "Game"]})");
     Write("scenes/Start.json", R"({"objects": [{"name": "Here"}]})");
+    Write("scenes/Game.json", R"({"objects": []})");
+    Write("templates/InAppReview.json", R"({"objects": [{"name": "InAppReview"}]})");
     EXPECT_EQ(Run(true), 0);
     EXPECT_EQ(Run(false), 0);
 }

@@ -17,6 +17,8 @@
 #include "rewards/CurrencyAnimation.h"
 #include "rewards/LevelCompleted.h"
 #include "rewards/ResultPage.h"
+#include "services/VexoBridge.h"
+#include "platform/ui/RectTransform.h"
 #include "support/Harness.h"
 
 using namespace lip;
@@ -246,7 +248,9 @@ TEST_F(ResultPageTest, GiftAmountsKeepTheirWidth) {
 }
 
 TEST_F(ResultPageTest, BarFillsInAboutTwoSecondsAndStoresTheFillUnclamped) {
+    ASSERT_TRUE(h.LoadSceneText(R"({"name": "Game", "objects": [{"id": 1, "name": "Holder"}]})"));
     Prefs::SetFloat(GameKeys::GiftValue, 0.9f);
+    ResultPage::GrantLevelGift();
     Build();
     page->gameObject()->SetActive(true);
     h.Step();
@@ -257,25 +261,32 @@ TEST_F(ResultPageTest, BarFillsInAboutTwoSecondsAndStoresTheFillUnclamped) {
     EXPECT_TRUE(page->isFinishedGiftBar());
     EXPECT_EQ(page->textBarPercentage->text, "100%");
     EXPECT_FLOAT_EQ(Prefs::GetFloat(GameKeys::GiftValue), 1.1f);
+    EXPECT_EQ(page->textDefaultMoney->text, std::to_string(ResultPage::kFullBarMoney));
 
-    // A full bar: the claim pays, closes the page 1 s after the coins land, and the scene stays.
+    // A full bar: the big gift, doubled through a rewarded video; the bar starts again from what ran over, and
+    // the page closes 1 s after the coins land.
     GameData::SetCoins(0);
     page->ButtonClaim(2);
-    page->ButtonClaim(1);  // one claim per page
+    EXPECT_EQ(page->claimType(), "");  // nothing paid before the video ends
+    VexoBridge::CallBackRewarded();
+    page->ButtonClaim(1);  // one claim per level
     EXPECT_EQ(page->claimType(), "2X");
     EXPECT_EQ(page->currencyAnimation->startFrom, (Vector3{300, 400, 0}));
+    EXPECT_NEAR(Prefs::GetFloat(GameKeys::GiftValue), 0.1f, 1e-6f);
     h.StepSeconds(0.4);
-    EXPECT_EQ(GameData::GetCoins(), 200);
-    EXPECT_TRUE(page->gameObject()->activeSelf());
+    EXPECT_EQ(GameData::GetCoins(), 2 * ResultPage::kFullBarMoney);
     Ref<ResultPage> ref(page);
-    h.StepSeconds(1.0);
     ASSERT_TRUE(ref);
-    EXPECT_FALSE(page->gameObject()->activeSelf());
-    EXPECT_EQ(page->claimType(), "");
+    EXPECT_TRUE(page->gameObject()->activeSelf());
+    h.StepSeconds(1.1);
+    EXPECT_FALSE(ref);  // closed, and the scene was loaded again
+    EXPECT_EQ(h.world().activeScene().name, "Game");
+    VexoBridge::ResetStatics();
 }
 
 TEST_F(ResultPageTest, ClaimBelowAFullBarReloadsTheScene) {
     ASSERT_TRUE(h.LoadSceneText(R"({"name": "Game", "objects": [{"id": 1, "name": "Holder"}]})"));
+    ResultPage::GrantLevelGift();
     Build();
     page->gameObject()->SetActive(true);
     h.StepSeconds(2.2);
@@ -286,6 +297,53 @@ TEST_F(ResultPageTest, ClaimBelowAFullBarReloadsTheScene) {
     EXPECT_EQ(GameData::GetCoins(), 100);
     EXPECT_FALSE(ref);  // the scene was reloaded by name
     EXPECT_EQ(h.world().activeScene().name, "Game");
+}
+
+TEST_F(ResultPageTest, TwoVisitsAfterOneLevelPayOnceAndNoLevelPaysNothing) {
+    ASSERT_TRUE(h.LoadSceneText(R"({"name": "Game", "objects": [{"id": 1, "name": "Holder"}]})"));
+    GameData::SetCoins(0);
+    // No level completed: the page shows the bar, does not fill it, and offers nothing.
+    Build();
+    page->Open();
+    h.StepSeconds(2.5);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(GameKeys::GiftValue, 0.0f), 0.0f);
+    EXPECT_FALSE(page->claim1XStartPoint->activeSelf());
+    page->ButtonClaim(1);
+    page->ButtonClaim(2);
+    VexoBridge::CallBackRewarded();
+    page->ButtonClose();
+    h.StepSeconds(1.0);
+    EXPECT_EQ(GameData::GetCoins(), 0);
+
+    // One level: the first visit fills the bar and is left without a claim; the second pays; a third has nothing.
+    ResultPage::GrantLevelGift();
+    page->Open();
+    h.StepSeconds(2.5);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(GameKeys::GiftValue), 0.2f);
+    EXPECT_TRUE(page->claim1XStartPoint->activeSelf());
+    page->ButtonClose();
+    EXPECT_FALSE(page->gameObject()->activeSelf());
+    page->Open();
+    h.StepSeconds(2.5);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(GameKeys::GiftValue), 0.2f);  // filled once per level
+    page->ButtonClaim(1);
+    Ref<ResultPage> ref(page);
+    h.StepSeconds(1.5);
+    EXPECT_EQ(GameData::GetCoins(), 100);
+    EXPECT_FALSE(ref);  // the scene was reloaded by name
+    EXPECT_EQ(h.world().activeScene().name, "Game");
+
+    Build();
+    page->Open();
+    h.StepSeconds(2.5);
+    EXPECT_FALSE(page->claim2XStartPoint->activeSelf());
+    page->ButtonClaim(2);
+    VexoBridge::CallBackRewarded();
+    page->ButtonClaim(1);
+    h.StepSeconds(1.5);
+    EXPECT_EQ(GameData::GetCoins(), 100);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(GameKeys::GiftValue), 0.2f);
+    VexoBridge::ResetStatics();
 }
 
 // The shipped page: the needle swings across the five zones, and the multiple it reads is where it stopped.
@@ -313,6 +371,45 @@ TEST_F(RewardsTest, ShippedPageReadsTheZoneUnderItsSwingingNeedle) {
     float stopped = page->needle->transform()->localPosition().x;
     h.StepSeconds(0.3);
     EXPECT_EQ(page->needle->transform()->localPosition().x, stopped);
+}
+
+// The shipped scene's coin images are widgets that have never been active when a fresh scene's first batch
+// starts: each must start where the batch put it, with its scatter, not where the scene file laid it out.
+TEST_F(RewardsTest, FirstBatchOfAFreshSceneStartsAtItsPointWithTheScatter) {
+    VexoBridge::ResetStatics();
+    GameData::SetLevel(1);
+    ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
+    h.Step();
+    GameManager* gm = GameManager::instance;
+    ASSERT_NE(gm, nullptr);
+    for (CurrencyAnimation* batch : {gm->currencyAnimFinish.Get(), gm->listOfCurrencyAnimSale[0].Get()}) {
+        ASSERT_NE(batch, nullptr);
+        const Vector3 from{300, 400, 0};
+        const Vector3 to = batch->pointToGo->transform()->position();
+        std::vector<Vector3> firstSeen(batch->listOfCurrencyImage.size(), Vector3{-1e9f, 0, 0});
+        auto note = [&] {
+            for (size_t i = 0; i < firstSeen.size(); ++i) {
+                GameObject* coin = batch->listOfCurrencyImage[i].Get();
+                ASSERT_NE(coin->GetComponent<RectTransform>(), nullptr);
+                if (firstSeen[i].x == -1e9f && coin->activeSelf()) firstSeen[i] = coin->transform()->position();
+            }
+        };
+        batch->StartAnimation(50, from, true);
+        note();
+        const Vector3 first = firstSeen[0];
+        EXPECT_GE(first.x - from.x, -5.0f);
+        EXPECT_LT(first.x - from.x, 20.0f);
+        EXPECT_GE(first.y - from.y, -5.0f);
+        EXPECT_LT(first.y - from.y, 20.0f);
+        for (int f = 0; f < 30 && batch->isPlaying; ++f) {
+            h.Step();
+            note();
+        }
+        // Each later coin is seen after its first frame of flight: still much nearer its start than the counter.
+        for (size_t i = 0; i < firstSeen.size(); ++i)
+            EXPECT_LT((firstSeen[i] - from).Magnitude(), (firstSeen[i] - to).Magnitude() * 0.5f) << "coin " << i;
+    }
+    VexoBridge::ResetStatics();
 }
 
 }  // namespace

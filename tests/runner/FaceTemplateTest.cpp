@@ -23,7 +23,11 @@ using lip::test::Harness;
 namespace {
 
 const Color kBlue{0, 0, 1, 1};
-constexpr float kFaceZ = 30;
+// The face's front stands this far beyond the template's origin, the near edge of its "Apply" zone.
+constexpr float kFaceFront = 5;
+
+// The face stands a little way past the last loose lipstick.
+float FaceZ(int lipsticks) { return std::max(30.0f, 2.0f + 1.2f * static_cast<float>(lipsticks) + 8.0f); }
 
 // The shipped lipstick and face on a bare level. The runner's body has the game's size: larger than a lipstick
 // all round, so it meets any zone no later than the lipstick carried at its own position, the last to reach
@@ -46,7 +50,7 @@ std::string Level(int lipsticks) {
          "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false},
                         {"type": "BoxCollider", "center": [0, 1.1875, 0], "size": [0.9, 2.375, 0.9]},
                         {"type": "Player", "playerFeature": 3, "cam": 2, "boundaryX": [-2.4, 2.4]}]}]},
-      {"id": 40, "template": "Face", "transform": {"position": [0, 0, )" + std::to_string(kFaceZ) + "]}}" + items +
+      {"id": 40, "template": "Face", "transform": {"position": [0, 0, )" + std::to_string(FaceZ(lipsticks)) + "]}}" + items +
            "]}";
 }
 
@@ -67,15 +71,28 @@ protected:
         for (int i = 0; i < lipsticks; ++i)
             player->collectedItems[static_cast<size_t>(i)]->EnableShadeWithColor(i == 0 ? 2 : (i - 1) % 2, 0, 1);
 
+        std::vector<Ref<CollactableData>> carried = player->collectedItems;
+        auto track = [&] {
+            for (const Ref<CollactableData>& item : carried)
+                if (item && item->gameObject()->activeInHierarchy())
+                    furthestZ = std::max(furthestZ, item->transform()->position().z);
+            if (gm->endSequenceStarted() && appliedAtFinish < 0) appliedAtFinish = face->currentX();
+        };
         int entered = 0;
-        for (int frame = 0; frame < 60 * 30 && player->enabled(); ++frame) {
+        for (int frame = 0; frame < 60 * 60 && player->enabled(); ++frame) {
             h.Step();
+            track();
             if (Time::timeScale() != 1.0f && Time::timeScale() != 5.0f) oddScales++;
             maxScale = std::max(maxScale, Time::timeScale());
             for (; entered < face->currentLipstic(); ++entered) scaleOnEntry.push_back(Time::timeScale());
         }
         ASSERT_FALSE(player->enabled()) << "the runner never arrived";
-        h.StepSeconds(4.0);
+        for (int frame = 0; frame < 60 * 60 && !face->finishEffect->activeSelf(); ++frame) {
+            h.Step();
+            track();
+        }
+        h.StepSeconds(2.0);
+        faceFrontZ = FaceZ(lipsticks) + kFaceFront;
     }
     Color Lips() {
         auto& mats = face->facialController->ren->materials();
@@ -89,6 +106,9 @@ protected:
     std::vector<float> scaleOnEntry;
     int oddScales = 0;  // frames at a scale other than 1 or 5
     float maxScale = 0;
+    float furthestZ = -1e9f;   // the furthest any carried lipstick got
+    float faceFrontZ = 0;
+    int appliedAtFinish = -1;  // lipsticks at the lips when the game manager's end sequence began
 };
 
 TEST_F(FaceTemplateTest, TenLipsticksHurryInAllReachTheLipsAndTheCameraEndsOnTheFace) {
@@ -108,7 +128,7 @@ TEST_F(FaceTemplateTest, TenLipsticksHurryInAllReachTheLipsAndTheCameraEndsOnThe
     EXPECT_LT((cam->position() - goal->position()).Magnitude(), 1e-3f);
     EXPECT_LT(Vector3::Angle(cam->forward(), goal->forward()), 0.1f);
     // The runner stops at the zone, short of the face, with the camera behind it.
-    EXPECT_LT(player->transform()->position().z, kFaceZ);
+    EXPECT_LT(player->transform()->position().z, FaceZ(10));
     EXPECT_LT(cam->position().z, player->transform()->position().z);
 }
 
@@ -118,6 +138,41 @@ TEST_F(FaceTemplateTest, FourLipsticksNeverChangeTheTimeScale) {
     EXPECT_FLOAT_EQ(maxScale, 1.0f);
     EXPECT_EQ(face->textX->text, "4X");
     EXPECT_EQ(gm->lipstickApplied, 4);
+}
+
+// Long lines: every lipstick carried is counted once, reaches the lips before the end sequence starts, and none
+// runs on past the face's front while the line moves between applications.
+class FaceLineTest : public FaceTemplateTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FaceLineTest, EveryCarriedLipstickIsAppliedOnceAndNoneGoesThroughTheFace) {
+    const int n = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Run(n));
+    EXPECT_EQ(face->currentLipstic(), n);
+    EXPECT_EQ(face->currentX(), n);
+    EXPECT_EQ(face->textX->text, std::to_string(n) + "X");
+    EXPECT_EQ(gm->lipstickApplied, n);
+    EXPECT_EQ(appliedAtFinish, n) << "the end sequence began before the line had reached the lips";
+    EXPECT_LT(furthestZ, faceFrontZ) << "a lipstick went " << furthestZ - faceFrontZ << " past the face";
+    for (const Ref<CollactableData>& item : player->collectedItems) EXPECT_FALSE(item->gameObject()->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FaceLineTest, ::testing::Values(10, 40, 84));
+
+// A face whose lips point is missing still counts and clears its lipsticks, says which face it is, and ends.
+TEST_F(FaceTemplateTest, FaceWithoutItsLipsPointEndsTheRunAndSaysSo) {
+    ASSERT_TRUE(h.LoadSceneText(Level(6)));
+    h.Step();
+    FacialEnd::instance->lipstickPoint = nullptr;
+    gm = GameManager::instance;
+    face = FacialEnd::instance;
+    player = gm->CurrentPlayer.Get();
+    gm->TapToPlay();
+    for (int frame = 0; frame < 60 * 30 && !gm->endSequenceStarted(); ++frame) h.Step();
+    ASSERT_TRUE(gm->endSequenceStarted()) << "the run froze";
+    EXPECT_EQ(gm->lipstickApplied, 6);
+    EXPECT_EQ(face->currentX(), 6);
+    EXPECT_TRUE(h.log().Contains(LogLevel::Error, "Face"));
+    EXPECT_TRUE(h.log().Contains(LogLevel::Error, "lipstickPoint"));
 }
 
 }  // namespace

@@ -110,15 +110,19 @@ TEST_F(FacialEndTest, LipsticksFlyOneAtATimeAndColourTheLipsWithTheirShade) {
     EXPECT_TRUE(face->listOfLipsticks.empty());
 
     for (CollactableData* item : items) face->OnObjectTrigger(ColliderOf(item), apply);
+    face->OnObjectTrigger(ColliderOf(items[1]), apply);  // back in the zone: counted once
     EXPECT_EQ(face->currentLipstic(), 3);
+    EXPECT_EQ(face->listOfLipsticks.size(), 3u);
+    const Vector3 waiting = items[1]->transform()->position();
     h.Step();
     EXPECT_TRUE(gm->globalStop);
     EXPECT_FALSE(items[0]->enabled());
-    EXPECT_TRUE(items[1]->enabled());  // only one on its way
+    EXPECT_NE(items[0]->transform()->position(), (Vector3{0, 0, 40}));
+    EXPECT_EQ(items[1]->transform()->position(), waiting);  // only one on its way; the next waits where it entered
     EXPECT_EQ(face->textX->text, "");   // counted when it reaches the lips, not on entry
     h.StepSeconds(0.45);
     EXPECT_EQ(face->currentX(), 0);
-    EXPECT_TRUE(items[1]->enabled());
+    EXPECT_EQ(items[1]->transform()->position(), waiting);
     h.StepSeconds(0.1);
     EXPECT_EQ(face->textX->text, "1X");
     EXPECT_TRUE(face->lipsEffect->activeSelf());
@@ -142,6 +146,11 @@ TEST_F(FacialEndTest, RunnerArrivingHandsOverWithTheLipstickCount) {
         Carry(c.carried);
         for (CollactableData* item : items) face->OnObjectTrigger(ColliderOf(item), apply);
         face->OnObjectTrigger(ColliderOf(player), apply);
+        face->OnObjectTrigger(ColliderOf(player), apply);  // a second contact starts nothing more
+        // The game manager takes over once every lipstick that arrived is on the lips.
+        for (int f = 0; f < 600 && !gm->endSequenceStarted(); ++f) h.Step();
+        ASSERT_TRUE(gm->endSequenceStarted());
+        EXPECT_EQ(face->currentX(), c.carried);
         EXPECT_EQ(gm->lipstickApplied, c.carried);
         EXPECT_FALSE(face->finishEffect->activeSelf());
         h.StepSeconds(2.1);

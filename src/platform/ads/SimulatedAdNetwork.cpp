@@ -339,7 +339,7 @@ void SimulatedAdNetwork::DrawOverlay() {
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (bannerVisible_ && showing_ == Showing::None) {
-        float bh = std::max(40.0f, w * 50.0f / 320.0f);
+        float bh = BannerHeight(w);
         float top = bannerPosition_ == AdBannerPosition::Top ? 0.0f : h - bh;
         draw->AddRectFilled(ToIm(0, top), ToIm(w, top + bh), IM_COL32(250, 230, 120, 255));
         GuiStyle style;

@@ -9,6 +9,7 @@
 // Every engine owns one as its built-in ad network (its ads service); it advances at the start of each frame and
 // draws its overlay in the GUI phase, before the window's GUI pass closes it, so the overlay covers the components'
 // GUI. One made by hand (tests) joins the current engine on first use.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -81,6 +82,8 @@ public:
     Showing showing() const { return showing_; }
     double remainingSeconds() const { return remaining_; }
     bool bannerVisible() const { return bannerVisible_; }
+    // The banner strip's height in pixels on a screen this wide: the standard 320 x 50 strip across the width.
+    static float BannerHeight(float screenWidth) { return std::max(40.0f, screenWidth * 50.0f / 320.0f); }
     AdBannerPosition bannerPosition() const { return bannerPosition_; }
     // Every request made of the network, in order: "Init:<key>", "LoadInterstitial", "ShowInterstitial",
     // "ShowRewardedVideo", "LoadBanner:top|bottom", "DestroyBanner", "Pause:true|false".

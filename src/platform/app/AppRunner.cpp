@@ -1,5 +1,6 @@
 #include "platform/app/AppRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/app/SessionRecording.h"
 #include "platform/app/DesktopUrlOpener.h"
 #include "platform/app/WindowSession.h"
+#include "platform/audio/SilentMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -81,6 +83,10 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     if (options.checkScenes) {
         Engine engine(engineOptions);
         auto errors = engine.scenes().CheckAll();
+        std::vector<std::string> notes;
+        auto needs = engine.scenes().CheckNeeds(&notes);
+        errors.insert(errors.end(), needs.begin(), needs.end());
+        for (auto& n : notes) std::cerr << "note: " << n << "\n";
         for (auto& e : errors) std::cerr << e << "\n";
         std::cerr << (errors.empty() ? "all scenes and templates are valid\n"
                                      : std::to_string(errors.size()) + " error(s) found\n");
@@ -156,6 +162,8 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
                 e.value);
     Engine engine(engineOptions);
     engine.UseSettingsStore(store.get());
+    // Nobody reads the silent mixer's record of what played in a real run, which may last for hours.
+    if (auto* silent = dynamic_cast<SilentMixer*>(&AudioMixer::Current())) silent->SetRecording(false);
     const std::string settingsUrl = replay ? replay->recording().header.settingsUrl : options.settingsUrl;
     if (!settingsUrl.empty()) ServiceAddresses::SetSettingsBase(settingsUrl);
     // The engine's own ad network. Headless or on autoplay nobody clicks: ads close when their countdown ends.
@@ -167,6 +175,13 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     }
     // The window comes first so the screen size is right when the start scene lays out its UI.
     std::optional<WindowSession> window;
+    if (options.headless) {
+        // No window to report them: the screen is what the flags say, notch included.
+        Screen::SetSize(options.width, options.height);
+        const int inset = std::min(options.safeAreaInset, options.height - 1);
+        if (inset > 0)
+            Screen::SetSafeArea(Rect(0, 0, static_cast<float>(options.width), static_cast<float>(options.height - inset)));
+    }
     // A player at a window gets links in the browser; headless runs and replays keep the recording opener.
     std::optional<DesktopUrlOpener> browser;
     struct OpenerGuard {

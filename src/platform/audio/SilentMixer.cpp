@@ -15,7 +15,8 @@ uint64_t SilentMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, 
     // Finished voices are of no more use; keep the table short.
     std::erase_if(voices_, [&](const Voice& v) { return !IsPlaying(v.id); });
     voices_.push_back({id, now, clip ? clip->length() : 0.0, loop, false});
-    events_.push_back({Event::Kind::Play, id, clip ? clip->name : std::string(), volume, loop, now, Frame()});
+    if (recording_)
+        events_.push_back({Event::Kind::Play, id, clip ? clip->name : std::string(), volume, loop, now, Frame()});
     return id;
 }
 
@@ -29,12 +30,12 @@ void SilentMixer::Stop(uint64_t voice) {
     for (Voice& v : voices_)
         if (v.id == voice && !v.stopped) {
             v.stopped = true;
-            events_.push_back({Event::Kind::Stop, voice, {}, 0, v.loop, Now(), Frame()});
+            if (recording_) events_.push_back({Event::Kind::Stop, voice, {}, 0, v.loop, Now(), Frame()});
         }
 }
 
 void SilentMixer::SetVolume(uint64_t voice, float volume) {
-    if (Find(voice)) events_.push_back({Event::Kind::Volume, voice, {}, volume, false, Now(), Frame()});
+    if (recording_ && Find(voice)) events_.push_back({Event::Kind::Volume, voice, {}, volume, false, Now(), Frame()});
 }
 
 bool SilentMixer::IsPlaying(uint64_t voice) const {

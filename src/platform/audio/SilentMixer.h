@@ -31,6 +31,8 @@ public:
     // Just the plays, in order.
     std::vector<Event> plays() const;
     void ClearEvents() { events_.clear(); }
+    // The record is for tests; a game that runs for hours without a sound device turns it off, so it cannot grow.
+    void SetRecording(bool on) { recording_ = on; }
 
 private:
     struct Voice {
@@ -46,6 +48,7 @@ private:
 
     std::vector<Voice> voices_;
     std::vector<Event> events_;
+    bool recording_ = true;
     uint64_t nextVoice_ = 1;
 };
 

@@ -68,6 +68,12 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 
+    // The scene checker asks each component of a file it checks, built inert, whether what its fields point at
+    // can do what they are used for (a button's method, a manager's table); each fault is one line.
+    virtual void CheckBindings(std::vector<std::string>& /*errors*/) const {}
+    // Once a loaded or copied tree has all its fields, before anything in it wakes, parents before children:
+    // values that depend on other objects' fields are settled here, whether or not the object is active.
+    virtual void OnFieldsLoaded() {}
     // Lifecycle hooks.
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -115,6 +115,11 @@ void World::FinishConstruction(GameObject* root) {
         for (Transform* t : go->transform_->children_) clear(t->gameObject());
     };
     clear(root);
+    std::function<void(GameObject*)> settle = [&](GameObject* go) {
+        for (size_t i = 0; i < go->components_.size(); ++i) go->components_[i]->OnFieldsLoaded();
+        for (size_t i = 0; i < go->transform_->children_.size(); ++i) settle(go->transform_->children_[i]->gameObject());
+    };
+    settle(root);
     Transform* p = root->transform_->parent_;
     bool parentActive = p ? p->gameObject()->activeInHierarchy_ : root->scene_ != &templates_;
     std::vector<GameObject*> changed;

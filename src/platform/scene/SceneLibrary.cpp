@@ -1,11 +1,17 @@
 #include "platform/scene/SceneLibrary.h"
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
+#include "platform/assets/Assets.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
 namespace lip {
@@ -481,6 +487,14 @@ std::vector<std::string> SceneLibrary::CheckDocument(const Json& doc, const std:
     BuildState st;
     // Built among the templates, where nothing wakes up, then thrown away.
     auto roots = BuildAll(doc["objects"], &world_.templateScene(), label, st);
+    std::function<void(GameObject*)> bindings = [&](GameObject* go) {
+        std::vector<std::string> found;
+        for (const auto& c : go->components()) c->CheckBindings(found);
+        for (auto& e : found) errors.push_back(label + ": object \"" + go->Path() + "\": " + e);
+        for (Transform* t : go->transform()->children()) bindings(t->gameObject());
+    };
+    for (GameObject* r : roots)
+        if (ObjectRegistry::Resolve(r->GetHandle())) bindings(r);
     for (GameObject* r : roots) world_.Destroy(r);
     world_.FlushDestroyQueue();
     errors.insert(errors.end(), st.errors.begin(), st.errors.end());
@@ -508,6 +522,41 @@ std::vector<std::string> SceneLibrary::CheckAll() {
             errors.push_back((assetDir_ / "scenes" / "scenes.json").string() + ": names \"" + name +
                              "\", but there is no scenes/" + name + ".json");
     return errors;
+}
+
+std::vector<std::string> SceneLibrary::CheckNeeds(std::vector<std::string>* notes) {
+    static constexpr const char* kKindNames[] = {"template", "scene", "sound", "sprite"};
+    std::vector<std::string> errors;
+    for (const ResourceNeeds::Need& need : ResourceNeeds::All()) {
+        bool found = false;
+        std::error_code ec;
+        switch (need.kind) {
+            case ResourceNeeds::Kind::Template: found = TemplatePath(need.name).has_value(); break;
+            case ResourceNeeds::Kind::Scene: found = PathOf(need.name).has_value(); break;
+            case ResourceNeeds::Kind::Sound:
+                found = std::filesystem::is_regular_file(assetDir_ / "sounds" / (need.name + ".wav"), ec);
+                break;
+            case ResourceNeeds::Kind::Sprite: found = Assets::LoadSprite(need.name) != nullptr; break;
+        }
+        if (found) continue;
+        const std::string line = std::string(kKindNames[static_cast<int>(need.kind)]) + " \"" + need.name +
+                                 "\", loaded by name in " + std::filesystem::path(need.where).filename().string() +
+                                 ", is not in " + assetDir_.string();
+        if (need.required) errors.push_back(line);
+        else if (notes) notes->push_back(line + " (optional: the game goes on without it)");
+    }
+    return errors;
+}
+
+int ResourceNeeds::Add(Kind kind, std::string name, bool required, std::string where) {
+    auto& all = const_cast<std::vector<Need>&>(All());
+    all.push_back({kind, std::move(name), required, std::move(where)});
+    return static_cast<int>(all.size());
+}
+
+const std::vector<ResourceNeeds::Need>& ResourceNeeds::All() {
+    static std::vector<Need> needs;
+    return needs;
 }
 
 GameObject* Resources::Load(const std::string& name) {

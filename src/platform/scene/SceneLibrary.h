@@ -63,6 +63,9 @@ public:
     std::vector<std::string> CheckDocument(const Json& doc, const std::string& label, bool isTemplate);
     // Every scene and template under the asset folder.
     std::vector<std::string> CheckAll();
+    // Every resource the code asks for by name (ResourceNeeds) against the asset folder. Needs marked optional
+    // that are missing come back in `notes`, not as errors.
+    std::vector<std::string> CheckNeeds(std::vector<std::string>* notes = nullptr);
 
 private:
     struct Namespace {
@@ -110,6 +113,32 @@ private:
     std::vector<std::string> sceneListErrors_;  // why the list is missing, unusable or incomplete
     std::map<std::string, uint64_t> templateRoots_;  // name -> instance id of the cached root
 };
+
+// What the code loads by name rather than through a scene field, declared where it is loaded so that the
+// scene checker can see that an asset provides each:
+//   LIP_NEEDS_RESOURCE(Template, "InAppReview");
+// Optional needs are things the code copes without (it logs and goes on); the checker only notes them.
+class ResourceNeeds {
+public:
+    enum class Kind { Template, Scene, Sound, Sprite };
+    struct Need {
+        Kind kind;
+        std::string name;
+        bool required;
+        std::string where;
+    };
+    static int Add(Kind kind, std::string name, bool required, std::string where);
+    static const std::vector<Need>& All();
+};
+
+#define LIP_NEEDS_RESOURCE_CAT2(a, b) a##b
+#define LIP_NEEDS_RESOURCE_CAT(a, b) LIP_NEEDS_RESOURCE_CAT2(a, b)
+#define LIP_NEEDS_RESOURCE(kind, name)                                                                         \
+    static const int LIP_NEEDS_RESOURCE_CAT(lipNeed_, __LINE__) =                                               \
+        ::lip::ResourceNeeds::Add(::lip::ResourceNeeds::Kind::kind, name, true, __FILE__)
+#define LIP_MAY_NEED_RESOURCE(kind, name)                                                                      \
+    static const int LIP_NEEDS_RESOURCE_CAT(lipNeed_, __LINE__) =                                               \
+        ::lip::ResourceNeeds::Add(::lip::ResourceNeeds::Kind::kind, name, false, __FILE__)
 
 // Templates loadable by name, for game code ("InAppReview").
 class Resources {

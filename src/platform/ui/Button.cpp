@@ -70,4 +70,19 @@ void Button::Click() {
     }
 }
 
+void Button::CheckBindings(std::vector<std::string>& errors) const {
+    for (const ButtonCall& call : onClick) {
+        GameObject* target = call.target.Get();
+        if (!target) {
+            errors.push_back("Button: onClick calls " + call.method + " on no object");
+            continue;
+        }
+        bool found = false;
+        for (const auto& c : target->components()) found = found || c->Type().FindMethod(call.method) != nullptr;
+        if (!found)
+            errors.push_back("Button: onClick calls " + call.method + ", which nothing on \"" + target->Path() +
+                             "\" has");
+    }
+}
+
 }  // namespace lip

@@ -39,6 +39,8 @@ public:
     void Click();
 
     void OnEnable() override;
+    // Each call must lead to an object with a component that registers its method.
+    void CheckBindings(std::vector<std::string>& errors) const override;
 
     static void Describe(Fields<Button>& f) {
         f.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);

@@ -60,7 +60,7 @@ void RectTransform::LoadAnchoredPosition(Vector2 p) {
     SetAnchoredPosition(p);
 }
 
-void RectTransform::Awake() {
+void RectTransform::OnFieldsLoaded() {
     if (hasLoadedPosition_) SetAnchoredPosition(loadedPosition_);
     hasLoadedPosition_ = false;
 }

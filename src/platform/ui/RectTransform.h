@@ -49,7 +49,7 @@ public:
     int FindAnimatedProperty(std::string_view property, int& width) override;
     void SetAnimatedProperty(int id, const float* values, int count) override;
 
-    void Awake() override;
+    void OnFieldsLoaded() override;
 
     static void Describe(Fields<RectTransform>& f) {
         // Anchors, pivot and size come before anchoredPosition, which is placed through them.
@@ -63,7 +63,9 @@ public:
 private:
     // The anchor reference point in the parent's local space.
     Vector2 AnchorReference() const;
-    // A loaded position is placed again on Awake, when every rectangle above it has its loaded values.
+    // A loaded position is placed again once the whole tree is loaded, when every rectangle above it has its
+    // loaded values. That happens at load, not on first activation, so a position set on a widget that has never
+    // been active stays.
     void LoadAnchoredPosition(Vector2 p);
 
     Vector2 anchorMin_{0.5f, 0.5f};

@@ -1,0 +1,29 @@
+#include "platform/app/StoreReview.h"
+
+#include "platform/core/Log.h"
+
+namespace lip {
+
+namespace {
+StoreReview* current = nullptr;
+RecordingStoreReview& BuiltIn() {
+    static RecordingStoreReview recorder;
+    return recorder;
+}
+}  // namespace
+
+StoreReview& StoreReview::Current() { return current ? *current : BuiltIn(); }
+void StoreReview::SetCurrent(StoreReview* review) { current = review; }
+
+std::optional<ReviewInfo> RecordingStoreReview::RequestReviewFlow() {
+    requests += 1;
+    if (failRequests) return std::nullopt;
+    return ReviewInfo{"review-" + std::to_string(requests)};
+}
+
+void RecordingStoreReview::LaunchReviewFlow(const ReviewInfo& info) {
+    launches += 1;
+    Log::Info("StoreReview: in-app review flow launched (" + info.token + "); no store on this platform");
+}
+
+}  // namespace lip
