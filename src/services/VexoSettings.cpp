@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/app/Application.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/StringUtil.h"
 #include "platform/net/ServiceAddresses.h"
@@ -29,7 +30,44 @@ void VexoSettings::FetchGameData(const std::string& packageName) { StartRoutine(
 
 bool VexoSettings::ParseAnswer(const std::string& jsonPrefix, const std::string& answer, VexoBasicGameSettings& into,
                                std::string* error) {
-    return JsonXmlHelper::LoadFromString(into, jsonPrefix + answer + "}", false, error);
+    std::string text = jsonPrefix + answer + "}";
+    JsonXmlHelper::StripBrackets(text);
+    std::string strict;
+    if (JsonXmlHelper::ParseInto(into, text, &strict)) return true;
+    auto fail = [&] {
+        if (error) *error = strict;
+        return false;
+    };
+    // One mistyped column must not cost the whole answer: such a field keeps the value it had, with a warning, and
+    // the rest is read. Text that is not JSON, or not of the record's shape, still fails.
+    auto doc = ParseJsonText(text, nullptr);
+    if (!doc || !doc->is_object() || doc->size() != 1 || !doc->contains("basicSettings")) return fail();
+    const Json& row = (*doc)["basicSettings"];
+    // A settings row has a dozen columns; mending costs a parse per member, so a swollen one is refused whole.
+    if (!row.is_object() || row.size() > 256) return fail();
+    const Json before = Json::parse(JsonXmlHelper::LoadFromObjToString(into))["basicSettings"];
+    Json kept = Json::object();
+    bool mended = false;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        VexoBasicGameSettings probe;
+        Json one = Json::object();
+        one["basicSettings"] = Json::object({{it.key(), it.value()}});
+        if (JsonXmlHelper::ParseInto(probe, one.dump(), nullptr)) {
+            kept[it.key()] = it.value();
+        } else if (before.contains(it.key())) {
+            Log::Warning("VexoSettings: the answer's \"" + PrintableForLog(it.key()) +
+                         "\" is not of its type; it keeps its value");
+            kept[it.key()] = before[it.key()];
+            mended = true;
+        }
+    }
+    if (!mended) return fail();
+    // What the answer leaves out keeps its value too, as it would had the whole answer been refused.
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!kept.contains(it.key())) kept[it.key()] = it.value();
+    Json fixed = Json::object();
+    fixed["basicSettings"] = std::move(kept);
+    return JsonXmlHelper::ParseInto(into, fixed.dump(), error);
 }
 
 bool VexoSettings::IsNotFound(const std::string& answer) {

@@ -32,7 +32,9 @@ public:
     void FetchGameData(const std::string& packageName);
 
     // The answer path: prefix + answer + "}", the document's brackets removed (not those inside texts), parsed
-    // into `into`. False with the parser's message; `into` is then unchanged.
+    // into `into`. A field of the wrong type keeps the value it had, with one warning naming it, and the rest is
+    // read. False with the parser's message for text that is not JSON or not a settings row; `into` is then
+    // unchanged.
     static bool ParseAnswer(const std::string& jsonPrefix, const std::string& answer, VexoBasicGameSettings& into,
                             std::string* error);
     // The service's answer for a package it has no row for: exactly "Not Found", surrounding white space aside.

@@ -233,11 +233,8 @@ TEST_F(SettingsFetchTest, AnAnswerThatDoesNotParseOrAnHttpErrorLeaveTheAdsOnThei
     } cases[] = {
         {"HTTP 500", 500, "oops", "HTTP 500"},
         {"cut short", 200, R"({"adsVisibility":1,)", "parse error"},
-        {"wrong kind", 200, R"({"adsVisibility":{"x":1}})", "expected number"},
         {"a web page", 200, "<html>502</html>", "parse error"},
         {"words around the no-row answer", 200, "Row Not Found", "parse error"},
-        {"above the largest signed 64-bit number", 200, R"([{"adsVisibility":1,"delayInAds":18446744073709551575}])",
-         "out of range"},
         {"overflowing number", 200, R"([{"delayInAds":1e400}])", "number overflow"},
         {"text that is not UTF-8", 200, "[{\"bigAd\":\"\xff\xfe\"}]", "parse error"},
     };
@@ -306,6 +303,43 @@ TEST_F(SettingsFetchTest, TheCommandLineAddressWinsOverTheScenes) {
     EXPECT_EQ(settings->gameSettingsLink, server.Url("/vexo/mobile/db/"));
 }
 
+// One mistyped column does not cost the answer: that field keeps its default with one warning naming it, and the
+// others arrive and are announced.
+TEST_F(SettingsFetchTest, AMistypedFieldKeepsItsDefaultAndTheRestArrives) {
+    struct Case {
+        const char* field;
+        std::string answer;
+    } cases[] = {
+        {"bigAd", R"([{"sno":"7","adsVisibility":"1","bigAd":null,"delayInAds":33,"exitAd":"com.maker.exit"}])"},
+        {"delayInAds", R"([{"sno":"7","adsVisibility":"1","bigAd":"com.maker.big","delayInAds":40.5,)"
+                       R"("exitAd":"com.maker.exit"}])"},
+        {"adsVisibility", R"([{"sno":"7","adsVisibility":3000000000,"bigAd":"com.maker.big","delayInAds":33,)"
+                          R"("exitAd":"com.maker.exit"}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        h.reset();
+        h = std::make_unique<Harness>();
+        notes.clear();
+        net = std::make_unique<SimulatedAdNetwork>();
+        AdNetwork::Use(net.get());
+        VexoBridge::ResetStatics();
+        Answer(200, c.answer);
+        AddServices(server.Url("/vexo/mobile/db/"));
+        RunFetch();
+        ASSERT_EQ(notes, std::vector<std::string>{"Success"});
+        const auto& got = *VexoSettings::basicSettings;
+        const std::string field = c.field;
+        EXPECT_EQ(got.bigAd, field == "bigAd" ? "default.big" : "com.maker.big");
+        EXPECT_EQ(got.delayInAds, field == "delayInAds" ? 12 : 33);
+        EXPECT_EQ(got.exitAd, "com.maker.exit");
+        int warnings = 0;
+        for (const auto& line : h->log().Lines())
+            if (line.level == LogLevel::Warning && line.text.find("\"" + field + "\"") != std::string::npos) ++warnings;
+        EXPECT_EQ(warnings, 1);
+    }
+}
+
 // Hostile answers through the parse: each loads cleanly or is refused with the parser's message; none crashes
 // and none wraps a number round.
 TEST(SettingsAnswerTest, HostileAnswersLoadOrAreRefused) {
@@ -327,10 +361,11 @@ TEST(SettingsAnswerTest, HostileAnswersLoadOrAreRefused) {
         {"a repeated member: the last one counts", R"([{"delayInAds":3,"delayInAds":4}])", true, 4},
         {"NUL inside a text", std::string(R"([{"delayInAds":2,"bigAd":"a)") + '\0' + R"(b"}])", false, 0},
         {"escaped NUL inside a text", R"([{"delayInAds":2,"bigAd":"a\u0000b"}])", true, 2},
-        {"2^64 - 41, which wrapped round to -41", R"([{"delayInAds":18446744073709551575}])", false, 0},
-        {"2^63", R"([{"delayInAds":9223372036854775808}])", false, 0},
-        {"a negative number below the 32-bit range", R"([{"delayInAds":-2147483649}])", false, 0},
-        {"as text, above 2^64", R"([{"delayInAds":"18446744073709551616"}])", false, 0},
+        // Out of range: never wrapped round; the field keeps its value and the answer is read.
+        {"2^64 - 41, which wrapped round to -41", R"([{"delayInAds":18446744073709551575}])", true, 12},
+        {"2^63", R"([{"delayInAds":9223372036854775808}])", true, 12},
+        {"a negative number below the 32-bit range", R"([{"delayInAds":-2147483649}])", true, 12},
+        {"as text, above 2^64", R"([{"delayInAds":"18446744073709551616"}])", true, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
