@@ -125,10 +125,12 @@ TEST_P(ShippedLayoutTest, EveryPageAndTheHudAreWholeClearAndApart) {
         ASSERT_NE(root, nullptr) << page.name;
         page.open(root);
         h.Step(60 * 4);  // buttons that show late are shown (frames: an ad may hold the game clock)
-        if (std::string(page.name) == "Leaderboard")
+        if (std::string(page.name) == "Leaderboard") {
             EXPECT_TRUE(gm->leaderboardUi->nextButton->activeInHierarchy()) << "NEXT not shown yet";
-        if (std::string(page.name) == "LevelCompleted")
+        }
+        if (std::string(page.name) == "LevelCompleted") {
             EXPECT_TRUE(gm->levelCompletedPage->buttonGet->activeInHierarchy()) << "no-thanks not shown yet";
+        }
         check(std::string("the page \"") + page.name + "\"", {root});
         root->SetActive(false);
         h.Step();
