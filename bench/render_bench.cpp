@@ -89,12 +89,8 @@ Scene& TheScene() {
     return scene;
 }
 
-void BM_RendererCpuFrame(benchmark::State& state) {
-    Scene& s = TheScene();
-    if (!s.ok) {
-        state.SkipWithError("no window (run under xvfb-run)");
-        return;
-    }
+// The renderer's CPU side of each frame; the GPU's work and the swap are left outside the timed region.
+void TimeCpuFrames(benchmark::State& state, Scene& s) {
     for (auto _ : state) {
         s.session.renderer().RenderFrame();
         state.PauseTiming();
@@ -102,6 +98,15 @@ void BM_RendererCpuFrame(benchmark::State& state) {
         s.session.window().SwapBuffers();
         state.ResumeTiming();
     }
+}
+
+void BM_RendererCpuFrame(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError("no window (run under xvfb-run)");
+        return;
+    }
+    TimeCpuFrames(state, s);
     state.counters["draws"] = s.session.renderer().stats().drawCalls;
     state.counters["material_switches"] = s.session.renderer().stats().materialSwitches;
 }
@@ -114,13 +119,7 @@ void BM_RendererCpuFrameBesideInactive(benchmark::State& state) {
         return;
     }
     s.SetHidden(state.range(0) != 0);
-    for (auto _ : state) {
-        s.session.renderer().RenderFrame();
-        state.PauseTiming();
-        glFinish();
-        s.session.window().SwapBuffers();
-        state.ResumeTiming();
-    }
+    TimeCpuFrames(state, s);
     state.counters["objects"] = s.session.renderer().stats().objects;
     s.SetHidden(false);
 }

@@ -109,9 +109,15 @@ void Engine::EachSystem(Fn fn) {
     for (ServiceInstance& s : services_)
         if (s.system) fn(s.system.get());
     if (systems_.empty()) return;
-    const std::vector<EngineSystem*> snapshot = systems_;
+    // The frame's passes reuse one snapshot, so they allocate nothing; a pass run from inside another (a scene
+    // loaded during a phase) takes a copy of its own.
+    std::vector<EngineSystem*> local;
+    std::vector<EngineSystem*>& snapshot = passDepth_ == 0 ? systemSnapshot_ : local;
+    snapshot.assign(systems_.begin(), systems_.end());
+    ++passDepth_;
     for (EngineSystem* s : snapshot)
         if (s->engine_ == this) fn(s);
+    --passDepth_;
 }
 
 void Engine::Step() {

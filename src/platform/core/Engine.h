@@ -113,6 +113,8 @@ private:
     ServiceInstance services_[kServiceSlotCount];
     SceneLoader* sceneLoader_ = nullptr;
     std::vector<EngineSystem*> systems_;
+    std::vector<EngineSystem*> systemSnapshot_;
+    int passDepth_ = 0;
     SettingsStore* store_ = nullptr;
     std::string pendingScene_;
     std::filesystem::path pendingSceneFile_;

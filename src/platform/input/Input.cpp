@@ -105,6 +105,8 @@ bool InputState::Apply(const Event& e) {
             return Transition(e.key, true);
         case EventKind::KeyUp:
             return Transition(e.key, false);
+        case EventKind::Reset:  // Feed resets at once; a reset is never queued
+            return true;
     }
     return true;
 }
