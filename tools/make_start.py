@@ -12,6 +12,10 @@ import json
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+# The name on the splash and the loading page is the one the build settings give the game everywhere else.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config", "build_settings.json"),
+          encoding="utf-8") as _settings:
+    PRODUCT_NAME = json.load(_settings)["productName"]
 
 PINK = "#FF7EB3FF"
 DARK = "#5A1040FF"
@@ -135,7 +139,7 @@ def write_json(rel, data):
 def splash():
     return obj("SplashScreen", [fill_rt(), img(PINK)], [
         logo(SPLASH_LOGO, (0, 420)),
-        obj("Title", [rt((0.5, 0.5), size=(1000, 200), pos=(0, -20)), text("LIPSTICKS!", 130)]),
+        obj("Title", [rt((0.5, 0.5), size=(1000, 200), pos=(0, -20)), text(PRODUCT_NAME.upper(), 104)]),
         obj("Subtitle", [rt((0.5, 0.5), size=(1000, 100), pos=(0, -150)), text("collect, colour, climb", 52)]),
     ], id_=SPLASH)
 
@@ -160,7 +164,7 @@ def consent():
 def loading():
     return obj("LoadingPage", [fill_rt(), img(PINK)], [
         logo(LOADING_LOGO, (0, 420)),
-        obj("Title", [rt((0.5, 0.5), size=(1000, 200), pos=(0, -20)), text("LIPSTICKS!", 130)]),
+        obj("Title", [rt((0.5, 0.5), size=(1000, 200), pos=(0, -20)), text(PRODUCT_NAME.upper(), 104)]),
         obj("Percent", [rt((0.5, 0.2), size=(600, 100), pos=(0, 110)), text("0%", 64)], id_=PERCENT),
         obj("BarBack", [rt((0.5, 0.2), size=(760, 60)), img("#FFFFFF66", "White", hit=False)], [
             obj("Bar", [fill_rt(), img("#FFFFFFFF", "White", hit=False, imageType="Filled",

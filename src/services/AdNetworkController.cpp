@@ -25,7 +25,8 @@ std::string AdNetworkController::ios_Rewarded_Id = build::adids::ios_Rewarded_Id
 std::string AdNetworkController::ios_OpenAd_Id = build::adids::ios_OpenAd_Id;
 
 void AdNetworkController::ServerCallBack(const std::string& text) {
-    Log::Info("Server Call Back " + text);
+    // A failed fetch has been reported by the fetch itself (a warning, or the one offline line).
+    Log::Write(text == "Success" ? LogLevel::Info : LogLevel::Debug, "Server Call Back " + text);
     if (!VexoSettings::basicSettings) return;
     disableAds = false;
     const auto& settings = *VexoSettings::basicSettings;

@@ -62,7 +62,8 @@ Routine VexoGames::Fetch() {
     const std::string& answer = request->text();
     if (Application::isEditor()) Log::Info(PrintableForLog(answer));
     if (request->result() != WebRequestResult::Success) {
-        Log::Warning(request->error());
+        // Offline the settings fetch has said so already.
+        Log::Write(request->unreachable() ? LogLevel::Debug : LogLevel::Warning, request->error());
         MoreGamesFetchNotifies.Raise(request->error());
         co_return;
     }

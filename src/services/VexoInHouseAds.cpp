@@ -113,7 +113,8 @@ Routine VexoInHouseAds::LoadPic(std::shared_ptr<InHouseAdsData> data, std::strin
         texture = JpegPicture::Decode(request->text(), &error, folder + "/" + id);
         if (!texture) Log::Warning("VexoInHouseAds: " + url + ": " + error);
     } else {
-        Log::Warning("VexoInHouseAds: " + url + ": " + request->error());
+        Log::Write(request->unreachable() ? LogLevel::Debug : LogLevel::Warning,
+                   "VexoInHouseAds: " + url + ": " + request->error());
     }
     if (texture) {
         if (Application::isEditor()) Log::Info("TextureAdded");

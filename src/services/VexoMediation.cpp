@@ -132,7 +132,8 @@ void VexoMediation::DestroyBannerAd() {
 // ---- settings ----
 
 void VexoMediation::ServerCallBack(const std::string& text) {
-    Log::Info("Server Call Back " + text);
+    // A failed fetch has been reported by the fetch itself (a warning, or the one offline line).
+    Log::Write(text == "Success" ? LogLevel::Info : LogLevel::Debug, "Server Call Back " + text);
     if (!VexoSettings::basicSettings) return;
     disableAds = false;
     const auto& settings = *VexoSettings::basicSettings;

@@ -84,10 +84,17 @@ Routine VexoSettings::Fetch(std::string packageName) {
                                         {{"tablename", tableName}, {"packageName", packageName}});
     co_await WaitFor(request);
     const std::string& answer = request->text();
-    Log::Info("Response:" + PrintableForLog(answer));
+    // An empty answer and an unreachable service are what every offline start sees: the log file keeps them, the
+    // console gets one line a player can read.
+    Log::Write(answer.empty() ? LogLevel::Debug : LogLevel::Info, "Response:" + PrintableForLog(answer));
     if (request->result() != WebRequestResult::Success) {
         // Offline is normal on a phone: the defaults stay in force and the listeners still hear about it.
-        Log::Warning(request->error());
+        if (request->unreachable()) {
+            Log::Debug(request->error());
+            Log::Info("offline: playing on default settings");
+        } else {
+            Log::Warning(request->error());
+        }
         GameSettingsFetchNotifies.Raise(request->error());
         co_return;
     }

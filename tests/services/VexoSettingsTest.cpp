@@ -189,9 +189,12 @@ TEST_F(SettingsFetchTest, FailuresNotifyTheirErrorTextAndKeepTheDefaults) {
         std::string answer;
         bool refused;
         const char* errorHas;
+        // Nobody to reach, as on every start without a network: the error goes to the log file only, and the
+        // console has one line saying so. A server that answered wrongly stays a warning.
+        bool offline = false;
     } cases[] = {
         {"HTTP 500", 500, "oops", false, "HTTP 500"},
-        {"connection refused", 200, kRow, true, "127.0.0.1"},
+        {"connection refused", 200, kRow, true, "127.0.0.1", true},
         {"never answers", 200, "<stall>", false, "timed out"},
         {"10 MB answer", 200, std::string(10 * 1024 * 1024, '{'), false, "larger than the limit"},
         // The same server under another name stands in for another host: following would re-send the form.
@@ -215,7 +218,20 @@ TEST_F(SettingsFetchTest, FailuresNotifyTheirErrorTextAndKeepTheDefaults) {
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_NE(notes[0], "Success");
         EXPECT_NE(notes[0].find(c.errorHas), std::string::npos) << notes[0];
-        EXPECT_TRUE(h->log().Contains(LogLevel::Warning, notes[0]));
+        auto errorLineAt = [&](LogLevel level) {
+            for (const auto& line : h->log().Lines())
+                if (line.level == level && line.text == notes[0]) return true;
+            return false;
+        };
+        EXPECT_EQ(errorLineAt(LogLevel::Warning), !c.offline);
+        EXPECT_EQ(errorLineAt(LogLevel::Debug), c.offline);
+        EXPECT_EQ(h->log().Count(LogLevel::Info, "offline: playing on default settings"), c.offline ? 1 : 0);
+        // An empty answer says nothing a player could use either.
+        if (c.offline) {
+            EXPECT_TRUE(h->log().Contains(LogLevel::Debug, "Response:"));
+        }
+        for (const auto& line : h->log().Lines())
+            EXPECT_FALSE(line.level != LogLevel::Debug && line.text == "Response:") << "an empty answer on the console";
         ExpectDefaultsInForce();
         EXPECT_FLOAT_EQ(VexoBridge::delayInAds, 12.0f);  // failures set the delay from the defaults too
     }

@@ -98,5 +98,55 @@ TEST_F(WindowEventsTest, QuitEventAsksTheAppToQuit) {
     EXPECT_TRUE(Application::quitRequested());
 }
 
+// A virtual pad through SDL's game controller API, arriving and leaving as a plugged-in one does: the stick and
+// the d-pad hold the arrows the runner steers by, A presses Return, and unplugging lets go of what it held.
+TEST_F(WindowEventsTest, AVirtualGamepadSteersPressesAndLetsGoWhenUnplugged) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    struct Quit {
+        ~Quit() { SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); }
+    } quit;
+    const int index =
+        SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) GTEST_SKIP() << "this SDL has no virtual joysticks: " << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    InputState& in = engine.input();
+    auto frame = [&] {
+        SDL_GameControllerUpdate();
+        for (SDL_Event e; SDL_PollEvent(&e);) Send(e);
+        in.BeginFrame(1.0f / 60);
+    };
+    auto stick = [&](Sint16 x) {
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, x);
+        frame();
+    };
+    auto button = [&](SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(pad, b, down ? 1 : 0);
+        frame();
+    };
+    frame();
+
+    stick(-32768);
+    EXPECT_TRUE(in.GetKey(KeyCode::LeftArrow));
+    EXPECT_EQ(in.GetAxisRaw("Horizontal"), -1.0f);
+    stick(-12000);  // eased back, but not to the middle
+    EXPECT_TRUE(in.GetKey(KeyCode::LeftArrow));
+    stick(0);
+    EXPECT_FALSE(in.GetKey(KeyCode::LeftArrow));
+    EXPECT_EQ(in.GetAxisRaw("Horizontal"), 0.0f);
+
+    button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    EXPECT_EQ(in.GetAxisRaw("Horizontal"), 1.0f);
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(in.GetKeyDown(KeyCode::Return));
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_TRUE(in.GetKeyUp(KeyCode::Return));
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    frame();
+    EXPECT_FALSE(in.GetKey(KeyCode::RightArrow)) << "the d-pad was held when the pad went away";
+}
+
 }  // namespace
 }  // namespace lip

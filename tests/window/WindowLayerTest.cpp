@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <sys/wait.h>
 #include <fstream>
 
 #include "platform/app/CommandLine.h"
+#include "platform/app/Window.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/AudioClip.h"
 #include "platform/assets/UiFont.h"
@@ -139,9 +142,11 @@ TEST(GuiTest, OutsideAPassLabelsDrawNothingAndButtonsNeverClick) {
     EXPECT_FALSE(Gui::Button({0, 0, 100, 20}, "press"));
 }
 
+// SDL's own choice of driver, as a player's machine without a display makes it: SDL then falls back to a driver
+// that shows nothing, and the game must not run on invisibly.
 TEST(WindowFlagsTest, WindowRunWithoutADisplaySaysSoAndExitsWithTwo) {
     auto user = std::filesystem::path(testing::TempDir()) / "lipstick-nodisplay";
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 " +
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 " +
                       std::string(LIPSTICK_EXE) + " --nosound --frames 1 --user-dir " + user.string() + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_TRUE(pipe);
@@ -153,6 +158,54 @@ TEST(WindowFlagsTest, WindowRunWithoutADisplaySaysSoAndExitsWithTwo) {
     EXPECT_NE(out.find("--headless"), std::string::npos) << out;
     std::error_code ec;
     std::filesystem::remove_all(user, ec);
+}
+
+std::pair<int, std::string> RunGame(const std::string& args) {
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(LIPSTICK_EXE) + " " + args + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return {-1, "cannot start " + cmd};
+    std::string out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) out += buf;
+    int status = pclose(pipe);
+    return {WEXITSTATUS(status), out};
+}
+
+TEST(WindowFlagsTest, AssetsFlagPicksTheDataFolder) {
+    auto [code, out] = RunGame("--check-scenes --assets " + std::string(LIPSTICK_ASSET_DIR));
+    EXPECT_EQ(code, 0) << out;
+    const auto empty = std::filesystem::path(testing::TempDir()) / "lipstick-no-assets";
+    std::filesystem::create_directories(empty);
+    std::tie(code, out) = RunGame("--check-scenes --assets " + empty.string());
+    EXPECT_EQ(code, 1) << out;
+    EXPECT_NE(out.find(empty.string()), std::string::npos) << "the error names the folder it read:\n" << out;
+    EXPECT_FALSE(ParseCommandLine({"--assets"}).ok);
+    std::filesystem::remove_all(empty);
+}
+
+TEST(WindowFlagsTest, DriversThatShowNothingCountAsNoDisplayUnlessAskedFor) {
+    struct Case {
+        const char* current;
+        const char* requested;
+        bool display;
+    } cases[] = {
+        {"x11", nullptr, true},
+        {"wayland", "wayland", true},
+        {"offscreen", nullptr, false},
+        {"dummy", nullptr, false},
+        {"offscreen", "x11", false},
+        {"offscreen", "offscreen", true},
+        {"dummy", "x11,dummy", true},
+        {"dummy", "dummyish", false},
+        {"offscreen", "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string why = Window::InvisibleDriverReason(c.current, c.requested);
+        EXPECT_EQ(why.empty(), c.display) << c.current << " / " << (c.requested ? c.requested : "(unset)");
+        if (!c.display) {
+            EXPECT_NE(why.find(c.current), std::string::npos) << why;
+        }
+    }
 }
 
 TEST(WindowFlagsTest, ScreenshotSafeAreaAndSoundFlags) {

@@ -37,6 +37,8 @@ volatile std::sig_atomic_t g_interrupted = 0;
 void OnSignal(int) { g_interrupted = 1; }
 
 constexpr size_t kMaxDumpLogLines = 20000;
+// Without --seed a window run draws the same numbers every time, so frame N of two runs is the same picture.
+constexpr uint32_t kDefaultWindowSeed = 1;
 
 std::filesystem::path DefaultUserDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / build::kProductName;
@@ -80,6 +82,7 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
 
     EngineOptions engineOptions;
     engineOptions.assetDir = options.assetDir;
+    if (!options.assetDir.empty()) Application::SetDataPath(options.assetDir.string());
     if (options.checkScenes) {
         Engine engine(engineOptions);
         auto errors = engine.scenes().CheckAll();
@@ -211,6 +214,7 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     // A recording always has a seed, so its replay draws the same numbers.
     std::optional<uint32_t> seed = options.seed;
     if (replay) seed = replay->recording().header.seed;
+    else if (!seed && window) seed = kDefaultWindowSeed;
     else if (!seed && !options.recordPath.empty()) seed = std::random_device{}();
     if (seed) Random::InitState(*seed);
     if (script) engine.beforeInput = [&](int64_t frame) { script->Apply(frame, engine.input()); };

@@ -7,6 +7,7 @@
 
 #include "BuildSettings.h"
 #include "platform/app/RecordingUrlOpener.h"
+#include "platform/core/AssetFolder.h"
 #include "platform/core/Log.h"
 #include "platform/net/UrlCheck.h"
 
@@ -87,11 +88,7 @@ std::string Application::platformName() {
 
 std::string Application::dataPath() {
     if (Data().dataPath) return *Data().dataPath;
-#ifdef LIPSTICK_ASSET_DIR
-    return LIPSTICK_ASSET_DIR;
-#else
-    return "assets";
-#endif
+    return DefaultAssetFolder().string();
 }
 void Application::SetDataPath(std::string path) { Data().dataPath = std::move(path); }
 

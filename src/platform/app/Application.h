@@ -17,7 +17,8 @@ public:
     static bool isEditor() { return false; }
     static std::string platformName();  // "Linux" on the desktop build
 
-    // The read-only game data (assets). Defaults to the build's asset folder.
+    // The read-only game data (assets). Defaults to the folder beside the program or the installed one
+    // (platform/core/AssetFolder.h); `--assets DIR` sets it.
     static std::string dataPath();
     static void SetDataPath(std::string path);
     // Where the game may write (settings store, saved records). `--user-dir` sets it; by default

@@ -23,6 +23,7 @@ std::string UsageText() {
            "  --frames N          stop after N frames (headless runs use a fixed 1/60 s step)\n"
            "  --input FILE        scripted pointer and key events by frame (docs/input-script.md)\n"
            "  --user-dir DIR      where settings, logs and analytics go\n"
+           "  --assets DIR        the game data folder (default: assets beside the program, or the installed one)\n"
            "  --seed N            seed for the random generator\n"
            "  --dump PATH         write the final state as JSON to PATH\n"
            "  --check-scenes      validate every scene and template, exit non-zero on any error\n"
@@ -70,6 +71,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(r.options.inputFile)) return fail("--input needs a file");
         } else if (a == "--user-dir") {
             if (!value(r.options.userDir)) return fail("--user-dir needs a folder");
+        } else if (a == "--assets") {
+            if (!value(v)) return fail("--assets needs a folder");
+            r.options.assetDir = v;
         } else if (a == "--dump") {
             if (!value(r.options.dumpPath)) return fail("--dump needs a path");
         } else if (a == "--record") {

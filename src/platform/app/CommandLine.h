@@ -34,7 +34,7 @@ struct RunOptions {
     // Session recordings (docs/record-replay.md).
     std::string recordPath;  // --record FILE
     std::string replayPath;  // --replay FILE
-    std::filesystem::path assetDir;  // no flag: empty is the build's asset folder; tests give fixtures
+    std::filesystem::path assetDir;  // --assets DIR; empty: beside the program or installed (core/AssetFolder.h)
 };
 
 struct ParseResult {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
+#include "BuildSettings.h"
 #include "platform/app/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -39,6 +41,8 @@ std::optional<KeyCode> MapKey(SDL_Keycode k) {
 }  // namespace
 
 Window::~Window() {
+    for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
+    if (sdlControllerOwned_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     if (sdlVideoOwned_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -50,6 +54,11 @@ bool Window::Open(const WindowOptions& options) {
         return false;
     }
     sdlVideoOwned_ = true;
+    error_ = InvisibleDriverReason(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"));
+    if (!error_.empty()) return false;
+    // A game without a pad still plays; SDL reports pads already plugged in as they are added.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) sdlControllerOwned_ = true;
+    else Log::Debug(std::string("no gamepad support: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -59,7 +68,8 @@ bool Window::Open(const WindowOptions& options) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!options.visible) flags |= SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+    const std::string title = options.title.empty() ? std::string(build::kProductName) : options.title;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
     if (!window_) {
         error_ = std::string("cannot create the window: ") + SDL_GetError();
@@ -82,6 +92,45 @@ bool Window::Open(const WindowOptions& options) {
     Log::Info(std::string("window open, OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
+}
+
+std::string Window::InvisibleDriverReason(const char* current, const char* requested) {
+    const std::string_view driver = current ? current : "";
+    if (driver != "offscreen" && driver != "dummy") return {};
+    // SDL_VIDEODRIVER may list drivers to try in turn, separated by commas.
+    std::string_view asked = requested ? requested : "";
+    while (!asked.empty()) {
+        const size_t comma = asked.find(',');
+        if (asked.substr(0, comma) == driver) return {};
+        if (comma == std::string_view::npos) break;
+        asked.remove_prefix(comma + 1);
+    }
+    return "no display (SDL fell back to its " + std::string(driver) + " video driver, which shows nothing)";
+}
+
+void Window::OpenController(int joystickIndex) {
+    if (!SDL_IsGameController(joystickIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(joystickIndex);
+    if (!pad) {
+        Log::Warning(std::string("gamepad: cannot open it: ") + SDL_GetError());
+        return;
+    }
+    const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (controllers_.count(id)) {
+        SDL_GameControllerClose(pad);  // SDL counts opens; one is ours already
+        return;
+    }
+    controllers_[id] = pad;
+    const char* name = SDL_GameControllerName(pad);
+    Log::Info(std::string("gamepad connected: ") + (name ? name : "unnamed"));
+}
+
+void Window::CloseController(int32_t instanceId, Engine& engine) {
+    auto it = controllers_.find(instanceId);
+    if (it == controllers_.end()) return;
+    SDL_GameControllerClose(it->second);
+    controllers_.erase(it);
+    if (controllers_.empty()) gamepad_.ReleaseAll(engine.input());
 }
 
 void Window::UpdateSize() {
@@ -121,8 +170,25 @@ bool Window::PumpEvents(Engine& engine) {
 void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
     if (rawEventHook) rawEventHook(e);
     InputState& in = engine.input();
+    if (e.type == SDL_CONTROLLERDEVICEADDED) OpenController(e.cdevice.which);
+    if (e.type == SDL_CONTROLLERDEVICEREMOVED) CloseController(e.cdevice.which, engine);
     if (replaying && e.type != SDL_QUIT && !(e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1)) return;
     switch (e.type) {
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                gamepad_.StickX(static_cast<float>(e.caxis.value) / 32767.0f, in);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: gamepad_.DpadLeft(down, in); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: gamepad_.DpadRight(down, in); break;
+                case SDL_CONTROLLER_BUTTON_A: gamepad_.ButtonA(down, in); break;
+                default: break;
+            }
+            break;
+        }
         case SDL_QUIT: Application::Quit(0); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -184,6 +250,7 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Keys released while the window is away would otherwise stay held.
+                    gamepad_.ReleaseAll(in);
                     in.Reset();
                     Application::SetFocused(false);
                     engine.SetApplicationFocused(false);

@@ -6,14 +6,19 @@
 // the bottom-left (the window's size times its high-DPI scale). "Mouse X" is therefore
 // InputState::kMouseAxisScale units per drawable pixel of sideways movement, as in a headless scripted run.
 // Keys: arrows, letters, digits and the few named keys KeyCode knows; F1 is kept for the inspector.
+// Gamepads (any SDL knows as a game controller, plugged in before or during the run) steer and press through
+// GamepadSteering.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/input/GamepadSteering.h"
 
 union SDL_Event;
 struct SDL_Window;
+struct _SDL_GameController;
 
 namespace lip {
 
@@ -21,7 +26,7 @@ class Engine;
 class InputState;
 
 struct WindowOptions {
-    std::string title = "lipstick";
+    std::string title;  // empty: the product name
     int width = 540;
     int height = 960;
     bool fullscreen = false;
@@ -37,7 +42,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Creates the window and its GL context and makes it current. False, with the reason in error(), when there is
-    // no display or no GL 3.3 core.
+    // no display or no GL 3.3 core. SDL's offscreen and dummy drivers count as no display unless SDL_VIDEODRIVER
+    // asks for them: SDL falls back to them on its own, and a window nobody can see would run forever.
     bool Open(const WindowOptions& options);
     const std::string& error() const { return error_; }
     bool isOpen() const { return window_ != nullptr; }
@@ -62,8 +68,14 @@ public:
     // A window-space point (top-left origin, window units) in drawable pixels from the bottom-left.
     Vector2 ToScreen(float windowX, float windowY) const;
 
+    // Why the video driver SDL picked shows nothing, or empty when it is a real display. `requested` is the
+    // SDL_VIDEODRIVER setting, which may name several drivers.
+    static std::string InvisibleDriverReason(const char* current, const char* requested);
+
 private:
     void UpdateSize();
+    void OpenController(int joystickIndex);
+    void CloseController(int32_t instanceId, Engine& engine);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -75,6 +87,9 @@ private:
     bool inspectorRequested_ = false;
     int64_t primaryFinger_ = -1;  // the finger acting as the pointer, -1 when none
     bool sdlVideoOwned_ = false;
+    bool sdlControllerOwned_ = false;
+    std::map<int32_t, _SDL_GameController*> controllers_;  // by joystick instance id
+    GamepadSteering gamepad_;
 };
 
 }  // namespace lip

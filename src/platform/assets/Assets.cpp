@@ -13,13 +13,10 @@
 #include "platform/assets/ProceduralMesh.h"
 #include "platform/assets/Sprite.h"
 #include "platform/assets/Texture2D.h"
+#include "platform/core/AssetFolder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
-
-#ifndef LIPSTICK_ASSET_DIR
-#define LIPSTICK_ASSET_DIR "assets"
-#endif
 
 namespace lip {
 
@@ -27,7 +24,7 @@ namespace {
 constexpr uintmax_t kMaxAssetJsonBytes = 16u << 20;
 
 struct Cache {
-    std::filesystem::path root = LIPSTICK_ASSET_DIR;
+    std::filesystem::path root = DefaultAssetFolder();
     std::map<std::string, std::shared_ptr<Material>> materials;
     std::map<std::string, std::shared_ptr<Mesh>> meshes;
     std::map<std::string, std::shared_ptr<AudioClip>> sounds;

@@ -1,13 +1,49 @@
 #include "platform/audio/SdlAudioMixer.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <thread>
 
 #include "platform/core/Log.h"
 
 namespace lip {
+
+namespace {
+std::thread::id g_alsaLogThread;
+
+// libasound prints its complaints (no card, unknown PCM, ...) straight to stderr, where a player can do nothing
+// with them. They go to the log file instead; lines from SDL's audio thread are dropped, as the log is not
+// thread-safe.
+void AlsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    (void)file, (void)line, (void)err;
+    if (std::this_thread::get_id() != g_alsaLogThread) return;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt ? fmt : "", args);
+    va_end(args);
+    Log::Debug(std::string("ALSA: ") + (function ? function : "?") + ": " + text);
+}
+
+void RouteAlsaChatterToLog() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    g_alsaLogThread = std::this_thread::get_id();
+    // SDL loads the same library on its own; taking it first lets its error handler be set before SDL opens it. It
+    // stays loaded for the handler's sake.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&AlsaToLog);
+}
+}  // namespace
 
 SdlAudioMixer::~SdlAudioMixer() {
     if (device_) SDL_CloseAudioDevice(device_);
@@ -15,6 +51,7 @@ SdlAudioMixer::~SdlAudioMixer() {
 }
 
 bool SdlAudioMixer::Open() {
+    RouteAlsaChatterToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error_ = std::string("no audio: ") + SDL_GetError();
         return false;

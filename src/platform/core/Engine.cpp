@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/core/AssetFolder.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
-
-#ifndef LIPSTICK_ASSET_DIR
-#define LIPSTICK_ASSET_DIR "assets"
-#endif
 
 namespace lip {
 
@@ -47,7 +44,7 @@ const char* ToString(ServiceSlot slot) {
 // ---- engine ----
 
 Engine::Engine(EngineOptions options)
-    : assetDir_(options.assetDir.empty() ? std::filesystem::path(LIPSTICK_ASSET_DIR) : options.assetDir),
+    : assetDir_(options.assetDir.empty() ? DefaultAssetFolder() : options.assetDir),
       routines_(clock_),
       invokes_(clock_) {
     if (current_) Log::Warning("a second engine was created; static facades now talk to the newest one");

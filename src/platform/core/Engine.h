@@ -39,7 +39,7 @@ public:
 struct EngineOptions {
     bool fixedStep = true;
     float fixedDelta = 1.0f / 60.0f;
-    std::filesystem::path assetDir;  // empty: the build's asset folder
+    std::filesystem::path assetDir;  // empty: DefaultAssetFolder()
 };
 
 class Engine {

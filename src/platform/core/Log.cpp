@@ -23,13 +23,14 @@ const char* LogLevelName(LogLevel level) {
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
+        case LogLevel::Debug: return "debug";
     }
     return "info";
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogLine line{level, std::string(text)};
-    if (g_echo) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), line.text.c_str());
+    if (g_echo && level != LogLevel::Debug) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), line.text.c_str());
     // A sink may add or remove sinks; walk a copy.
     auto snapshot = Sinks();
     for (auto& s : snapshot) s.sink(line);

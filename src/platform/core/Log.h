@@ -1,6 +1,7 @@
 #pragma once
 // The debug log: plain information, warning and error lines. Every line goes to stderr (unless muted) and to
-// any attached sinks, so tests and the state dump can read what was written.
+// any attached sinks, so tests and the state dump can read what was written. Debug lines are for the log file
+// only: what a player cannot act on (library chatter, the failures every offline start has) stays off the console.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 
 namespace lip {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 const char* LogLevelName(LogLevel level);
 
 struct LogLine {
@@ -19,6 +20,7 @@ struct LogLine {
 class Log {
 public:
     using Sink = std::function<void(const LogLine&)>;
+    static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }

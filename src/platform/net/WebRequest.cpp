@@ -278,6 +278,11 @@ void WebRequest::Complete(int curlCode) {
     }
     if (code != CURLE_OK) {
         std::string text = curlError_[0] ? curlError_ : curl_easy_strerror(code);
+        // A time-out counts only before any connection: a server that took the request and stalled is a fault.
+        curl_off_t connected = 0;
+        curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+        unreachable_ = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY ||
+                       code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connected == 0);
         Finish(WebRequestResult::ConnectionError, text);
         return;
     }

@@ -73,6 +73,9 @@ public:
     long responseCode() const { return responseCode_; }  // 0 when no answer came
     // Empty on success; otherwise the transport's text or "HTTP <status>".
     const std::string& error() const { return error_; }
+    // A connection error where no server could be reached at all (the name does not resolve, nothing answers, the
+    // time ran out): what every start without a network sees, as opposed to a server that answered wrongly.
+    bool unreachable() const { return unreachable_; }
     // The answer's body; whatever arrived, also with an HTTP error status.
     const std::string& text() const { return body_; }
     const std::string& method() const { return method_; }
@@ -121,6 +124,7 @@ private:
     long responseCode_ = 0;
     long maxBody_ = 0;
     bool overCap_ = false;
+    bool unreachable_ = false;
     std::string currentUrl_;  // where the transfer now goes, after redirects
     long redirects_ = 0;
     long maxRedirects_ = 0;
