@@ -74,7 +74,7 @@ protected:
 
     // Until the fetches against the closed port have failed: their notification resets the in-house records.
     void SettleFetches() {
-        for (int i = 0; i < 2000 && !h->log().Contains(LogLevel::Info, "Response:"); ++i) {
+        for (int i = 0; i < 2000 && !h->log().Contains("Response:"); ++i) {
             h->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -261,6 +262,19 @@ TEST_F(WindowTest, AppWritesTheScreenshotOfTheStartScene) {
     Png img = LoadPng(png);
     EXPECT_EQ(img.w, 360);
     EXPECT_EQ(img.h, 640);
+}
+
+// Without --seed a window run draws the same numbers every time, so frame N is the same picture in every run; the
+// log file names the seed, which is what a bug report needs to play a session again.
+TEST_F(WindowTest, AWindowRunWithoutASeedUsesTheFixedOne) {
+    const fs::path user = dir / "seedless";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(LIPSTICK_EXE) +
+                      " --nosound --frames 2 --user-dir " + user.string() + " >/dev/null 2>&1";
+    for (int attempt = 0; attempt < 3 && std::system(cmd.c_str()) != 0; ++attempt) {
+    }
+    std::ifstream in(user / "logs" / "lipstick.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("debug: random seed 1\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -217,6 +217,7 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     else if (!seed && window) seed = kDefaultWindowSeed;
     else if (!seed && !options.recordPath.empty()) seed = std::random_device{}();
     if (seed) Random::InitState(*seed);
+    Log::Debug("random seed " + std::to_string(Random::seed()));
     if (script) engine.beforeInput = [&](int64_t frame) { script->Apply(frame, engine.input()); };
     if (onEngineReady) onEngineReady(engine);
 
