@@ -25,7 +25,9 @@ void HandIcon::Start() {
 }
 
 void HandIcon::Update() {
-    if (!Input::GetMouseButton(0)) return;
+    // A steering key or a gamepad has no pointer to press, so holding one starts the run too.
+    const bool pointer = Input::GetMouseButton(0);
+    if (!pointer && Input::GetAxisRaw("Horizontal") == 0.0f) return;
     // Without an animator the hint still has to give way at the first press, or the game would stay held.
     if (!anim || anim->enabled()) {
         Time::SetTimeScale(1);
@@ -33,7 +35,7 @@ void HandIcon::Update() {
         if (anim) anim->SetEnabled(false);
         gameObject()->SetActive(false);
     }
-    if (rect) ScreenPlaced(rect.Get())->SetPosition({Input::mousePosition().x, yPos, 0});
+    if (rect && pointer) ScreenPlaced(rect.Get())->SetPosition({Input::mousePosition().x, yPos, 0});
 }
 
 }  // namespace lip

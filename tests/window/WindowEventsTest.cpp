@@ -13,6 +13,11 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "game/GameData.h"
+#include "game/GameManager.h"
+#include "runner/Player.h"
+#include "services/VexoBridge.h"
+#include "support/Harness.h"
 
 namespace lip {
 
@@ -146,6 +151,50 @@ TEST_F(WindowEventsTest, AVirtualGamepadSteersPressesAndLetsGoWhenUnplugged) {
     SDL_JoystickDetachVirtual(index);
     frame();
     EXPECT_FALSE(in.GetKey(KeyCode::RightArrow)) << "the d-pad was held when the pad went away";
+}
+
+SDL_Event PadButton(Uint32 type, SDL_GameControllerButton button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = static_cast<Uint8>(button);
+    return e;
+}
+
+SDL_Event PadStick(Sint16 x) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    e.caxis.value = x;
+    return e;
+}
+
+// The shipped level scene played from a pad: A on the home screen presses play as a tap does, and the stick held
+// left sets the runner off (the hint waiting for a first touch gives way) and takes it to the left.
+TEST(GamepadInTheGameTest, APressStartsTheRunAndTheStickSteersTheRunner) {
+    VexoBridge::ResetStatics();
+    lip::test::Harness h;
+    GameData::SetLevel(1);
+    GameData::SetGlobalLevel(1);
+    ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
+    h.Step(5);
+    ASSERT_NE(GameManager::instance, nullptr);
+    ASSERT_FALSE(GameManager::instance->gameStart);
+    Window window;  // never opened: the events take the path SDL's would
+    window.HandleEvent(PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), h.engine());
+    h.Step();
+    window.HandleEvent(PadButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A), h.engine());
+    h.Step(5);
+    EXPECT_TRUE(GameManager::instance->gameStart) << "A did not start the run";
+    Player* player = GameManager::instance->CurrentPlayer.Get();
+    ASSERT_NE(player, nullptr);
+    const float before = player->transform()->position().x;
+    window.HandleEvent(PadStick(-32768), h.engine());
+    h.StepSeconds(0.5);
+    EXPECT_LT(player->transform()->position().x, before - 0.3f) << "the stick did not steer";
+    EXPECT_GT(player->transform()->position().z, 1.0f) << "the run did not set off";
+    window.HandleEvent(PadStick(0), h.engine());
+    h.Step();
+    EXPECT_FALSE(h.input().GetKey(KeyCode::LeftArrow));
 }
 
 }  // namespace
