@@ -1,6 +1,7 @@
 #pragma once
-// The drag-to-play hint. While it shows, the game is held at time scale 0; the first press lets time run, takes
-// the hint away, and the hand follows the finger along its row for that frame.
+// The drag-to-play hint. While it shows, the game is held at time scale 0; the first press (or a held steering key
+// or gamepad stick) lets time run, takes the hint away, and the hand follows the finger along its row for that
+// frame.
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
 #include "platform/motion/Animator.h"
