@@ -10,6 +10,7 @@
 #include <utility>
 #include <sys/wait.h>
 #include <fstream>
+#include <iterator>
 
 #include "platform/app/CommandLine.h"
 #include "platform/app/Window.h"
@@ -181,6 +182,28 @@ TEST(WindowFlagsTest, AssetsFlagPicksTheDataFolder) {
     EXPECT_NE(out.find(empty.string()), std::string::npos) << "the error names the folder it read:\n" << out;
     EXPECT_FALSE(ParseCommandLine({"--assets"}).ok);
     std::filesystem::remove_all(empty);
+}
+
+// What a player sees on the console when the maker's service cannot be reached: one line saying so, and nothing
+// of the failed request itself; the log file keeps those lines at debug level.
+TEST(WindowFlagsTest, AnOfflineStartSaysSoOnceAndKeepsTheDetailsInTheLogFile) {
+    const auto user = std::filesystem::path(testing::TempDir()) / "lipstick-offline";
+    std::filesystem::remove_all(user);
+    auto [code, out] = RunGame("--headless --frames 600 --user-dir " + user.string() +
+                               " --settings-url http://127.0.0.1:1/vexo/mobile/db/");
+    ASSERT_EQ(code, 0) << out;
+    size_t lines = 0;
+    for (size_t at = out.find("offline: playing on default settings"); at != std::string::npos;
+         at = out.find("offline: playing on default settings", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << out;
+    EXPECT_EQ(out.find("Response:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("127.0.0.1"), std::string::npos) << "the failed request reached the console:\n" << out;
+    std::ifstream in(user / "logs" / "lipstick.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("debug: Response:"), std::string::npos) << log;
+    EXPECT_NE(log.find("info: offline: playing on default settings"), std::string::npos) << log;
+    std::filesystem::remove_all(user);
 }
 
 TEST(WindowFlagsTest, DriversThatShowNothingCountAsNoDisplayUnlessAskedFor) {
