@@ -220,8 +220,11 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
             browser.emplace();
             Application::SetUrlOpener(&*browser);
             openerGuard.set = true;
-            InstallDesktopPanels(engine, sharePanel, reviewPanel);
-            panelGuard.set = true;
+            // Nobody is there to answer a panel on autoplay.
+            if (!options.autoplay) {
+                InstallDesktopPanels(engine, sharePanel, reviewPanel);
+                panelGuard.set = true;
+            }
         }
         window.emplace();
         if (sharePanel) window->window().panelOpen = [&] { return sharePanel->open() || reviewPanel->open(); };
