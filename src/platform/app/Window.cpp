@@ -109,16 +109,14 @@ Vector2 Window::ToScreen(float windowX, float windowY) const {
 }
 
 namespace {
-bool IsPlayerInput(const SDL_Event& e) {
+// Releases still pass, so nothing held when a panel opened stays held after it.
+bool IsPlayerPressOrMove(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEMOTION:
         case SDL_MOUSEWHEEL:
         case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-        case SDL_KEYUP: return true;
+        case SDL_FINGERMOTION: return true;
         case SDL_KEYDOWN: return e.key.keysym.sym != SDLK_F1;
         default: return false;
     }
@@ -139,7 +137,7 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
     if (rawEventHook) rawEventHook(e);
     InputState& in = engine.input();
     if (replaying && e.type != SDL_QUIT && !(e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1)) return;
-    if (panelOpen && panelOpen() && IsPlayerInput(e)) return;
+    if (panelOpen && panelOpen() && IsPlayerPressOrMove(e)) return;
     switch (e.type) {
         case SDL_QUIT: Application::Quit(0); break;
         case SDL_MOUSEBUTTONDOWN:
