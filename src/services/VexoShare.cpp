@@ -14,7 +14,9 @@ namespace lip {
 LIP_REGISTER_COMPONENT(VexoShare)
 
 namespace {
-std::string ChannelPage() { return std::string("https://") + build::kVideoChannelHost + "/channel/" + build::kChannelId; }
+std::string ChannelPage() {
+    return std::string("https://") + build::kVideoChannelHost + "/channel/" + build::kChannelId;
+}
 float Now() { return static_cast<float>(Time::time()); }
 void AddCoins(int coins) { GameData::SetCoins(GameData::GetCoins() + coins); }
 void RunCallBack() {
@@ -74,7 +76,9 @@ void VexoShare::OnYoutubeSubscribeBy(std::function<void()> cb) {
 }
 
 bool VexoShare::IsSubscribeChannel() { return Prefs::GetString(GameKeys::IsSubscribeChannel, "") == "true"; }
-void VexoShare::SetIsSubscribeChannelTo(const std::string& value) { Prefs::SetString(GameKeys::IsSubscribeChannel, value); }
+void VexoShare::SetIsSubscribeChannelTo(const std::string& value) {
+    Prefs::SetString(GameKeys::IsSubscribeChannel, value);
+}
 void VexoShare::SetSubscriptionOnOverCount() { SetIsSubscribeChannelTo("true"); }
 
 void VexoShare::OnApplicationFocus(bool focused) {

@@ -112,8 +112,8 @@ TEST_F(RecordReplayTest, AnAutoplaySessionOfTwoLevelsReplaysToItsDigest) {
 TEST_F(RecordReplayTest, AScriptedTripToTheChannelIsRewardedOnReturnAndReplays) {
     const fs::path user = dir / "subscribe";
     // A first start that accepts the consent page, so the scripted one reaches the home screen.
-    ASSERT_EQ(Lipstick("--autoplay --frames 300 --settings-url " + settingsUrl + " --user-dir " + user.string()).exitCode,
-              0);
+    ASSERT_EQ(
+        Lipstick("--autoplay --frames 300 --settings-url " + settingsUrl + " --user-dir " + user.string()).exitCode, 0);
     // SUBSCRIBE on the home screen, then six seconds away.
     Write(dir / "subscribe.json", R"({"events": [
         {"frame": 700, "pointer": "down", "x": 467, "y": 810}, {"frame": 701, "pointer": "up"},

@@ -24,7 +24,8 @@ void PostFocus(bool focused) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    if (SDL_PushEvent(&e) < 0) Log::Warning(std::string("share panel: cannot post the focus change: ") + SDL_GetError());
+    if (SDL_PushEvent(&e) < 0)
+        Log::Warning(std::string("share panel: cannot post the focus change: ") + SDL_GetError());
 }
 
 float ScreenW() { return static_cast<float>(Screen::width()); }
@@ -166,8 +167,10 @@ void DesktopStoreReview::OnGui() {
     const Rect card = CardRect();
     DrawCard(card);
     const float pad = card.width * 0.06f;
-    Gui::Label(Rect{card.x, card.y + pad * 0.5f, card.width, h * 0.06f}, "Enjoying the game?", TextStyle(w * 0.065f, true));
-    Gui::Label(Rect{card.x, card.y + h * 0.07f, card.width, h * 0.04f}, "Tap a star to rate it", TextStyle(w * 0.04f, false));
+    Gui::Label(Rect{card.x, card.y + pad * 0.5f, card.width, h * 0.06f}, "Enjoying the game?",
+               TextStyle(w * 0.065f, true));
+    Gui::Label(Rect{card.x, card.y + h * 0.07f, card.width, h * 0.04f}, "Tap a star to rate it",
+               TextStyle(w * 0.04f, false));
     GuiStyle clear = TextStyle(w * 0.04f, false);
     clear.background = Color{1, 1, 1, 0};
     int answer = -1;

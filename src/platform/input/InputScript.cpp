@@ -76,9 +76,9 @@ std::string ReadString(const Json& e, size_t index, const char* field) {
 InputScriptEvent ReadEvent(const Json& e, size_t index) {
     if (!e.is_object()) Fail(Where(index) + ": expected an object, got " + KindName(e));
     bool isPointer = e.contains("pointer"), isKey = e.contains("key"), isFocus = e.contains("focus");
-    if (isPointer + isKey + isFocus != 1)
-        Fail(Where(index) + (isPointer + isKey + isFocus == 0 ? ": needs \"pointer\", \"key\" or \"focus\""
-                                                              : ": has more than one of \"pointer\", \"key\" and \"focus\""));
+    const int kinds = isPointer + isKey + isFocus;
+    if (kinds == 0) Fail(Where(index) + ": needs \"pointer\", \"key\" or \"focus\"");
+    if (kinds > 1) Fail(Where(index) + ": has more than one of \"pointer\", \"key\" and \"focus\"");
 
     static const char* const kPointerFields[] = {"frame", "pointer", "x", "y", "comment"};
     static const char* const kKeyFields[] = {"frame", "key", "state", "comment"};
