@@ -538,6 +538,24 @@ def label(id_, s, size, color="#FFFFFFFF"):
     return obj(id_, "Label", [fill_rt(), text(s, size, color)])
 
 
+def home_links():
+    """Share and subscribe, top right on the home screen: they leave with the tap-to-play area, and the subscribe
+    button hides for good once its reward was granted. Not on the pause page: the game clock stands still there, and
+    the reward for coming back is judged on it."""
+    def link(id_, name, caption, label_id, comps, y):
+        return obj(id_, name, [rt((1, 1), size=(250, 90), pos=(-145, y)), img("#FFFFFFFF", "White"), *comps],
+                   [label(label_id, caption, 36, "#B0165EFF")])
+    share = link(247, "ShareButton", "SHARE", 248, [button((247, "Share")), {"type": "ShareButton"}], -190)
+    subscribe = link(249, "SubscribeButton", "SUBSCRIBE", 251, [
+        {"type": "Button"}, {"type": "VexoYoutubeSubscribeButton", "subscribeBtn": 249}], -300)
+    return obj(HOME_LINKS, "HomeLinks", [fill_rt(), {"type": "ActiveToggle"}], [share, subscribe])
+
+
+def in_app_review_template():
+    # The game manager's rate prompt copies it by name; its one component asks the store for a review.
+    return scene("InAppReview", [obj(1, "InAppReview", [{"type": "GooglePlayRate"}])])
+
+
 def write_json(rel, data):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -752,6 +770,7 @@ def write_templates():
     write_json("templates/ShadeObstacles.json", remover_template())
     write_json("templates/TrackPiece.json", track_piece_template())
     write_json("templates/Mountain.json", mountain_template())
+    write_json("templates/InAppReview.json", in_app_review_template())
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -940,6 +959,7 @@ TAP_TO_PLAY = 280
 RETRY_AFTER_DEATH = 290
 HAND_ICON = 270
 TOP_BAR = 225
+HOME_LINKS = 246
 
 
 def manager():
@@ -1126,7 +1146,8 @@ def canvas():
     ], active=False)
     # A tap anywhere starts the run, or Space / Enter on the desktop.
     tap = obj(TAP_TO_PLAY, "ButtonTapToPlay", [
-        fill_rt(), img("#00000000"), button((MANAGER, "TapToPlay"), (TAP_TO_PLAY, "Hide"), (GIFT_BUTTON, "Hide")),
+        fill_rt(), img("#00000000"),
+        button((MANAGER, "TapToPlay"), (TAP_TO_PLAY, "Hide"), (GIFT_BUTTON, "Hide"), (HOME_LINKS, "Hide")),
         {"type": "ActiveToggle"}, {"type": "ButtonKeys", "keys": ["Space", "Return"]},
     ], [
         obj(281, "Label", [rt((0.5, 0.3), size=(900, 140)), text("TAP TO PLAY", 84)]),
@@ -1137,7 +1158,7 @@ def canvas():
         button((RESULT_PAGE, "Open")), {"type": "ActiveToggle"}], [label(241, "GIFT", 28, "#B0165EFF")])
     # The pause and gift buttons keep to the safe area with the HUD; later siblings of the tap-to-play area, so
     # they take presses over it.
-    top_bar = obj(TOP_BAR, "TopBar", [fill_rt(), {"type": "PinToSafeArea"}], [settings_button, gift])
+    top_bar = obj(TOP_BAR, "TopBar", [fill_rt(), {"type": "PinToSafeArea"}], [settings_button, gift, home_links()])
     retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img(PAGE_BACK)], [page_content(294, [
         obj(291, "Title", [rt((0.5, 0.5), size=(800, 160), pos=(0, 260)), text("OOPS!", 120, TITLE)]),
         obj(295, "Hint", [rt((0.5, 0.5), size=(900, 80), pos=(0, 130)), text("No lipsticks left to take the hit", 44,

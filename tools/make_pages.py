@@ -84,6 +84,15 @@ def coin_batch(ids, name, count, batch_id, target_id):
                coins, active=False, id_=batch_id)
 
 
+def youtube_button(ids):
+    # 250 coins once for subscribing to the maker's channel; it hides itself for good after the click.
+    own = ids.new()
+    return obj(ids, "YoutubeButton", [rt(size=(520, 100), pos=(0, -600)), img("#E8336EFF"),
+                                      button(own, "ButtonYoutubeClick"), {"type": "YoutubeButton"}],
+               [obj(ids, "Label", [rt(size=(340, 90), pos=(-40, 0)), text("SUBSCRIBE  +250", 42)]),
+                obj(ids, "Icon", [rt(size=(64, 64), pos=(200, 0)), img(sprite="Coin")])], id_=own)
+
+
 def level_complete_page():
     ids, root = Ids(), 1
     # Five zones of three kinds; each zone has a marker at its centre, a sibling of the needle.
@@ -116,6 +125,7 @@ def level_complete_page():
             [obj(ids, "Label", [rt((0, 0), (1, 1)), text("No, thanks", 46, "#FFFFFFCC")])], id_=15),
         obj(ids, "AtPoint", [rt(size=(10, 10), pos=(0, 220))], id_=17),
         coin_batch(ids, "BonusCoins", 10, 16, 10),
+        youtube_button(ids),
     ])]
     page = {"id": root, "name": "LevelCompleted", "active": False,
             "components": [rt((0, 0), (1, 1)), img("#1A0A24E6"),

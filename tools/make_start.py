@@ -316,7 +316,7 @@ def services():
         {"type": "JClikManagar"}, {"type": "VexoBridge"}, {"type": "JAllCalls"},
         {"type": "VexoSettings", "jsonPrefix": "{\"basicSettings\":", "basicGameSettings": {"basicSettings": basic}},
         {"type": "VexoGames", "jsonPrefix": "{\"gamesdata\":", "sitesBasicData": SITES_DATA},
-        {"type": "VexoInHouseAds"},
+        {"type": "VexoInHouseAds"}, {"type": "VexoShare"},
     ], [sites, services_canvas()], id_=SERVICES)
 
 

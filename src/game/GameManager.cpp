@@ -173,8 +173,9 @@ void GameManager::TryLoadingMiniGame() {
 void GameManager::AskForRate() {
     if (gameStart) return;
     if (rateCount == 3 && !GameData::IntFlag(GameKeys::IsRated)) {
-        Prefs::SetInt(GameKeys::IsRated, 1);
-        if (GameObject* review = Resources::Load("InAppReview")) Instantiate(review);
+        // Stored only once the review object exists: a missing resource must not spend the install's one request.
+        GameObject* review = Resources::Load("InAppReview");
+        if (review && Instantiate(review)) Prefs::SetInt(GameKeys::IsRated, 1);
         else Log::Warning("GameManager: resource \"InAppReview\" not found; no review requested");
     } else {
         VexoBridge::ShowInterstialAd();

@@ -1,10 +1,18 @@
 #include "services/GooglePlayRate.h"
 
 #include "platform/core/Engine.h"
+#include "services/VexoBridge.h"
 
 namespace lip {
 
 LIP_REGISTER_COMPONENT(GooglePlayRate)
+
+namespace {
+// A review that sends the player to the store goes to the game's own store page.
+struct StorePage {
+    StorePage() { StoreReview::openStorePage() = [] { VexoBridge::Rate(); }; }
+} const kStorePage;
+}  // namespace
 
 void GooglePlayRate::Start() { StartRoutine(Review()); }
 
@@ -16,6 +24,7 @@ Routine GooglePlayRate::Review() {
     if (info) {
         _reviewManager->LaunchReviewFlow(*info);
         co_await NextFrame();
+        co_await WaitWhile([review = _reviewManager] { return review->flowRunning(); });
     }
     finished_ = true;
 }

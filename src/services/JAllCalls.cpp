@@ -20,9 +20,7 @@ void JAllCalls::OnDestroy() {
 int JAllCalls::GetAge() { return Prefs::GetInt(GameKeys::UserAge, GameKeys::DefaultUserAge); }
 void JAllCalls::SetAge(int age) { Prefs::SetInt(GameKeys::UserAge, age); }
 
-void JAllCalls::OnWhatsAppShare() {
-    if (VexoShare::instance) VexoShare::instance->OnShareNative();
-}
+void JAllCalls::OnWhatsAppShare() { VexoShare::OnShareNative(); }
 
 void JAllCalls::ShowMoreGames() { VexoBridge::ShowMoreGames(); }
 void JAllCalls::OnRate() { VexoBridge::Rate(); }

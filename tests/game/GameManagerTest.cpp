@@ -330,6 +330,20 @@ TEST_F(GameManagerTest, TallyIsFlooredAtZeroAndCountsOnFromThere) {
     EXPECT_EQ(tag->text, "0");
 }
 
+TEST_F(GameManagerTest, AMissingReviewResourceDoesNotSpendTheInstallsOneRequest) {
+    std::filesystem::remove(assets / "templates" / "InAppReview.json");
+    for (int start = 1; start <= 4; ++start) Start();
+    EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "resource \"InAppReview\" not found"));
+    EXPECT_FALSE(GameData::IntFlag(GameKeys::IsRated));
+
+    // Once the resource ships, the fourth start of the next process asks.
+    std::ofstream(assets / "templates" / "InAppReview.json")
+        << R"({"name": "InAppReview", "objects": [{"id": 1, "name": "InAppReview"}]})";
+    GameManager::rateCount = 0;
+    for (int start = 1; start <= 4; ++start) Start();
+    EXPECT_TRUE(GameData::IntFlag(GameKeys::IsRated));
+}
+
 TEST_F(GameManagerTest, ShadeIdEqualToTheTableLengthGivesTheLastRow) {
     GameManager* gm = Start();
     struct Case { int id; Color main, rim; } cases[] = {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/input/Input.h"
 
@@ -20,8 +22,9 @@ struct Player {
     const InputScript& script;
     InputState state;
     int64_t frame = 0;
+    std::vector<std::pair<int64_t, bool>> focus;  // (frame, focused) as the app heard it
     void Step() {
-        script.Apply(frame, state);
+        script.Apply(frame, state, [this](bool focused) { focus.emplace_back(frame, focused); });
         state.BeginFrame(kDt);
         ++frame;
     }
@@ -65,7 +68,9 @@ TEST(InputScript, DocumentedExampleParsesAndPlays) {
     EXPECT_FLOAT_EQ(p.state.GetAxisRaw("Horizontal"), -1.0f);
     p.StepTo(90);
     EXPECT_TRUE(p.state.GetKeyUp(KeyCode::LeftArrow));
-    EXPECT_EQ(script->lastFrame(), 90);
+    p.StepTo(420);
+    EXPECT_EQ(p.focus, (std::vector<std::pair<int64_t, bool>>{{120, false}, {420, true}}));
+    EXPECT_EQ(script->lastFrame(), 420);
 }
 
 TEST(InputScript, EventsAreOrderedByFrameAndKeepFileOrderWithinAFrame) {
@@ -105,8 +110,12 @@ TEST(InputScript, MalformedScriptsNameTheEventAndField) {
         {R"({"events": [{"frame": -2, "pointer": "up"}]})", "events[0].frame: must be 0 or more, got -2"},
         {R"({"events": [{"frame": 1.5, "pointer": "up"}]})", "events[0].frame: expected a whole number"},
         {R"({"events": [{"frame": "3", "pointer": "up"}]})", "events[0].frame: expected a whole number, got string"},
-        {R"({"events": [{"frame": 1}]})", "events[0]: needs \"pointer\" or \"key\""},
-        {R"({"events": [{"frame": 1, "pointer": "up", "key": "a", "state": "up"}]})", "has both"},
+        {R"({"events": [{"frame": 1}]})", "events[0]: needs \"pointer\", \"key\" or \"focus\""},
+        {R"({"events": [{"frame": 1, "pointer": "up", "key": "a", "state": "up"}]})", "has more than one of"},
+        {R"({"events": [{"frame": 1, "focus": "lost", "key": "a", "state": "up"}]})", "has more than one of"},
+        {R"({"events": [{"frame": 1, "focus": "away"}]})", "events[0].focus: expected \"lost\" or \"gained\""},
+        {R"({"events": [{"frame": 1, "focus": false}]})", "events[0].focus: expected a string, got boolean"},
+        {R"({"events": [{"frame": 1, "focus": "lost", "x": 1}]})", "events[0].x: unknown field for a focus event"},
         {R"({"events": [{"frame": 1, "pointer": "tap", "x": 1, "y": 1}]})", "events[0].pointer: expected \"down\""},
         {R"({"events": [{"frame": 1, "pointer": 3}]})", "events[0].pointer: expected a string, got integer"},
         {R"({"events": [{"frame": 0, "pointer": "up"}, {"frame": 1, "pointer": "down"}]})",
@@ -159,6 +168,7 @@ TEST(InputScript, LoadReportsMissingFilesAndReadsRealOnes) {
 TEST(InputScript, BuiltInCodeAndRoundTripsThroughTheFileFormat) {
     InputScript script;
     script.Drag(4, {100, 100}, {200, 50}, 4).Tap(20, 5, 6).KeyDown(30, KeyCode::D).KeyUp(31, KeyCode::D).PointerUp(40);
+    script.Focus(45, false).Focus(50, true);
 
     Player p(script);
     p.StepTo(4);
@@ -187,6 +197,28 @@ TEST(InputScript, BuiltInCodeAndRoundTripsThroughTheFileFormat) {
         EXPECT_EQ(a.position, b.position);
         EXPECT_EQ(a.key, b.key);
     }
+}
+
+TEST(InputScript, FocusLossReleasesWhatIsHeldAndGoesToTheApp) {
+    InputScript script;
+    script.KeyDown(1, KeyCode::D).PointerDown(1, 10, 10).Focus(3, false).Focus(6, true);
+    Player p(script);
+    p.StepTo(2);
+    EXPECT_TRUE(p.state.GetKey(KeyCode::D));
+    EXPECT_TRUE(p.state.pointerHeld());
+    p.StepTo(3);
+    EXPECT_FALSE(p.state.GetKey(KeyCode::D)) << "a key held while away would stay held";
+    EXPECT_FALSE(p.state.pointerHeld());
+    p.StepTo(6);
+    EXPECT_EQ(p.focus, (std::vector<std::pair<int64_t, bool>>{{3, false}, {6, true}}));
+
+    // Without a receiver the loss still releases, and nothing else happens.
+    InputState state;
+    state.KeyDown(KeyCode::D);
+    state.BeginFrame(kDt);
+    script.Apply(3, state);
+    state.BeginFrame(kDt);
+    EXPECT_FALSE(state.GetKey(KeyCode::D));
 }
 
 TEST(InputScript, NegativeFramesInCodeAreDropped) {

@@ -109,6 +109,28 @@ TEST_F(RecordReplayTest, AnAutoplaySessionOfTwoLevelsReplaysToItsDigest) {
     EXPECT_EQ(Verdict(later), "replay: matched the recording (600 frames)");
 }
 
+TEST_F(RecordReplayTest, AScriptedTripToTheChannelIsRewardedOnReturnAndReplays) {
+    const fs::path user = dir / "subscribe";
+    // A first start that accepts the consent page, so the scripted one reaches the home screen.
+    ASSERT_EQ(
+        Lipstick("--autoplay --frames 300 --settings-url " + settingsUrl + " --user-dir " + user.string()).exitCode, 0);
+    // SUBSCRIBE on the home screen, then six seconds away.
+    Write(dir / "subscribe.json", R"({"events": [
+        {"frame": 700, "pointer": "down", "x": 467, "y": 810}, {"frame": 701, "pointer": "up"},
+        {"frame": 710, "focus": "lost"}, {"frame": 1070, "focus": "gained"}]})");
+    Outcome run = Lipstick("--frames 1100 --input " + (dir / "subscribe.json").string() + " --settings-url " +
+                           settingsUrl + " --user-dir " + user.string() + " --record " +
+                           (dir / "subscribe.rec").string() + " --dump " + (dir / "subscribe-dump.json").string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string dump = Read(dir / "subscribe-dump.json");
+    EXPECT_NE(dump.find("\"IsSubscribeChannel\": \"true\""), std::string::npos) << dump.substr(0, 2000);
+    EXPECT_NE(dump.find("\"Coins\": 1000"), std::string::npos);
+
+    Outcome replay = Lipstick("--replay " + (dir / "subscribe.rec").string());
+    EXPECT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_EQ(Verdict(replay), "replay: matched the recording (1100 frames)");
+}
+
 TEST_F(RecordReplayTest, DamagedOrForeignRecordingsAreNamedAsSuch) {
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
     const std::string text = Read(dir / "two-levels.rec");

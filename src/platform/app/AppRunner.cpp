@@ -16,6 +16,7 @@
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/app/Application.h"
 #include "platform/app/SessionRecording.h"
+#include "platform/app/DesktopPanels.h"
 #include "platform/app/DesktopUrlOpener.h"
 #include "platform/app/WindowSession.h"
 #include "platform/audio/SilentMixer.h"
@@ -54,6 +55,14 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
     if (!out) return false;
     out << text;
     return static_cast<bool>(out);
+}
+// Before the window starts, so the panels draw ahead of the GUI pass that closes the frame.
+void InstallDesktopPanels(Engine& engine, std::optional<DesktopShareSheet>& share,
+                          std::optional<DesktopStoreReview>& review) {
+    engine.AddSystem(&share.emplace());
+    engine.AddSystem(&review.emplace());
+    ShareSheet::SetCurrent(&*share);
+    StoreReview::SetCurrent(&*review);
 }
 }  // namespace
 
@@ -193,6 +202,17 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
             if (set) Application::SetUrlOpener(nullptr);
         }
     } openerGuard;
+    // A replay gets none: the focus changes a panel made are in the recording, and nobody can press its buttons.
+    std::optional<DesktopShareSheet> sharePanel;
+    std::optional<DesktopStoreReview> reviewPanel;
+    struct PanelGuard {
+        bool set = false;
+        ~PanelGuard() {
+            if (!set) return;
+            ShareSheet::SetCurrent(nullptr);
+            StoreReview::SetCurrent(nullptr);
+        }
+    } panelGuard;
     if (!options.headless) {
         RunOptions windowOptions = options;
         if (replay) {
@@ -203,8 +223,14 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
             browser.emplace();
             Application::SetUrlOpener(&*browser);
             openerGuard.set = true;
+            // Nobody is there to answer a panel on autoplay.
+            if (!options.autoplay) {
+                InstallDesktopPanels(engine, sharePanel, reviewPanel);
+                panelGuard.set = true;
+            }
         }
         window.emplace();
+        if (sharePanel) window->window().panelOpen = [&] { return sharePanel->open() || reviewPanel->open(); };
         if (!window->Start(engine, windowOptions)) {
             std::cerr << "lipstick: " << window->error() << "; run with --headless where there is no display\n";
             return 2;
@@ -218,7 +244,13 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     else if (!seed && !options.recordPath.empty()) seed = std::random_device{}();
     if (seed) Random::InitState(*seed);
     Log::Debug("random seed " + std::to_string(Random::seed()));
-    if (script) engine.beforeInput = [&](int64_t frame) { script->Apply(frame, engine.input()); };
+    if (script)
+        engine.beforeInput = [&](int64_t frame) {
+            script->Apply(frame, engine.input(), [&](bool focused) {
+                Application::SetFocused(focused);
+                engine.SetApplicationFocused(focused);
+            });
+        };
     if (onEngineReady) onEngineReady(engine);
 
     if (replay) replay->Prepare(engine);

@@ -534,8 +534,8 @@ void SessionReplay::Prepare(Engine& engine) {
     WebRequest::ReplayFrom(std::move(web));
     engine.beforeInput = [this, &engine](int64_t) {
         if (next_ >= rec_.frames.size()) return;
-        for (const Json& e : rec_.frames[next_].input)
-            if (auto ev = DecodeInput(e)) engine.input().Feed(*ev);
+        // Scripts put focus changes among the input too.
+        ApplyBefore(engine, rec_.frames[next_].input);
     };
 }
 

@@ -157,6 +157,21 @@ Vector2 Window::ToScreen(float windowX, float windowY) const {
     return {windowX * sx, static_cast<float>(drawableH_) - windowY * sy};
 }
 
+namespace {
+// Releases still pass, so nothing held when a panel opened stays held after it.
+bool IsPlayerPressOrMove(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION: return true;
+        case SDL_KEYDOWN: return e.key.keysym.sym != SDLK_F1;
+        default: return false;
+    }
+}
+}  // namespace
+
 bool Window::PumpEvents(Engine& engine) {
     bool open = true;
     SDL_Event e;
@@ -173,6 +188,7 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
     if (e.type == SDL_CONTROLLERDEVICEADDED) OpenController(e.cdevice.which);
     if (e.type == SDL_CONTROLLERDEVICEREMOVED) CloseController(e.cdevice.which, engine);
     if (replaying && e.type != SDL_QUIT && !(e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1)) return;
+    if (panelOpen && panelOpen() && IsPlayerPressOrMove(e)) return;
     switch (e.type) {
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)

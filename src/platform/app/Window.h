@@ -56,6 +56,9 @@ public:
     std::function<void(const SDL_Event&)> rawEventHook;
     // A replay feeds the game from its recording: the window then passes on no input, focus or size change.
     bool replaying = false;
+    // While this answers true a desktop panel (share sheet, review) owns the pointer and the keys: presses and
+    // moves reach only the GUI pass, so the game under the panel neither sees nor records them.
+    std::function<bool()> panelOpen;
     // F1 toggles this; the inspector reads it.
     bool inspectorRequested() const { return inspectorRequested_; }
 

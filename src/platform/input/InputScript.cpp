@@ -75,24 +75,32 @@ std::string ReadString(const Json& e, size_t index, const char* field) {
 
 InputScriptEvent ReadEvent(const Json& e, size_t index) {
     if (!e.is_object()) Fail(Where(index) + ": expected an object, got " + KindName(e));
-    bool isPointer = e.contains("pointer"), isKey = e.contains("key");
-    if (isPointer == isKey)
-        Fail(Where(index) + (isPointer ? ": has both \"pointer\" and \"key\"" : ": needs \"pointer\" or \"key\""));
+    bool isPointer = e.contains("pointer"), isKey = e.contains("key"), isFocus = e.contains("focus");
+    const int kinds = isPointer + isKey + isFocus;
+    if (kinds == 0) Fail(Where(index) + ": needs \"pointer\", \"key\" or \"focus\"");
+    if (kinds > 1) Fail(Where(index) + ": has more than one of \"pointer\", \"key\" and \"focus\"");
 
     static const char* const kPointerFields[] = {"frame", "pointer", "x", "y", "comment"};
     static const char* const kKeyFields[] = {"frame", "key", "state", "comment"};
+    static const char* const kFocusFields[] = {"frame", "focus", "comment"};
+    const char* kind = isPointer ? "pointer" : isKey ? "key" : "focus";
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& name = it.key();
         auto known = [&](const auto& fields) {
             return std::find(std::begin(fields), std::end(fields), name) != std::end(fields);
         };
-        if (!(isPointer ? known(kPointerFields) : known(kKeyFields)))
-            Fail(Where(index, name) + ": unknown field for a " + (isPointer ? "pointer" : "key") + " event");
+        if (!(isPointer ? known(kPointerFields) : isKey ? known(kKeyFields) : known(kFocusFields)))
+            Fail(Where(index, name) + ": unknown field for a " + kind + " event");
     }
 
     InputScriptEvent ev;
     ev.frame = ReadFrame(e, index);
-    if (isPointer) {
+    if (isFocus) {
+        std::string change = ReadString(e, index, "focus");
+        if (change == "lost") ev.kind = InputScriptEvent::Kind::FocusLost;
+        else if (change == "gained") ev.kind = InputScriptEvent::Kind::FocusGained;
+        else Fail(Where(index, "focus") + ": expected \"lost\" or \"gained\", got \"" + change + "\"");
+    } else if (isPointer) {
         std::string action = ReadString(e, index, "pointer");
         if (action == "down") ev.kind = InputScriptEvent::Kind::PointerDown;
         else if (action == "move") ev.kind = InputScriptEvent::Kind::PointerMove;
@@ -216,6 +224,10 @@ InputScript& InputScript::KeyUp(int64_t frame, KeyCode key) {
     return Add({frame, InputScriptEvent::Kind::KeyUp, {}, false, key});
 }
 
+InputScript& InputScript::Focus(int64_t frame, bool focused) {
+    return Add({frame, focused ? InputScriptEvent::Kind::FocusGained : InputScriptEvent::Kind::FocusLost});
+}
+
 InputScript& InputScript::Tap(int64_t frame, float x, float y) {
     PointerDown(frame, x, y);
     return PointerUp(frame + 1, x, y);
@@ -231,7 +243,7 @@ InputScript& InputScript::Drag(int64_t startFrame, Vector2 from, Vector2 to, int
     return PointerUp(startFrame + frames + 1, to.x, to.y);
 }
 
-void InputScript::Apply(int64_t frame, InputState& state) const {
+void InputScript::Apply(int64_t frame, InputState& state, const std::function<void(bool focused)>& focus) const {
     auto it = std::lower_bound(events_.begin(), events_.end(), frame,
                                [](const InputScriptEvent& x, int64_t f) { return x.frame < f; });
     for (; it != events_.end() && it->frame == frame; ++it) {
@@ -244,6 +256,13 @@ void InputScript::Apply(int64_t frame, InputState& state) const {
                 break;
             case InputScriptEvent::Kind::KeyDown: state.KeyDown(it->key); break;
             case InputScriptEvent::Kind::KeyUp: state.KeyUp(it->key); break;
+            case InputScriptEvent::Kind::FocusLost:
+                state.Reset();
+                if (focus) focus(false);
+                break;
+            case InputScriptEvent::Kind::FocusGained:
+                if (focus) focus(true);
+                break;
         }
     }
 }
@@ -261,6 +280,8 @@ std::string InputScript::ToJson() const {
                 j["key"] = std::string(KeyCodeName(e.key));
                 j["state"] = e.kind == InputScriptEvent::Kind::KeyDown ? "down" : "up";
                 break;
+            case InputScriptEvent::Kind::FocusLost: j["focus"] = "lost"; break;
+            case InputScriptEvent::Kind::FocusGained: j["focus"] = "gained"; break;
         }
         if (e.hasPosition) {
             j["x"] = e.position.x;

@@ -1,9 +1,10 @@
 #pragma once
-// Pointer and key events by frame number, for tests and `--input FILE` runs. The file format is described in
-// docs/input-script.md. Apply(frame, state) feeds that frame's events, in file order, before the frame's
-// InputState::BeginFrame. Frame numbers are whatever the caller counts; the engine passes its frame count.
+// Pointer, key and app focus events by frame number, for tests and `--input FILE` runs. The file format is
+// described in docs/input-script.md. Apply(frame, state, focus) feeds that frame's events, in file order, before the
+// frame's InputState::BeginFrame. Frame numbers are whatever the caller counts; the engine passes its frame count.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ namespace lip {
 class InputState;
 
 struct InputScriptEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, FocusLost, FocusGained };
     int64_t frame = 0;
     Kind kind = Kind::PointerMove;
     Vector2 position;
@@ -42,13 +43,17 @@ public:
     InputScript& PointerUp(int64_t frame);
     InputScript& KeyDown(int64_t frame, KeyCode key);
     InputScript& KeyUp(int64_t frame, KeyCode key);
+    // The app losing or regaining focus, as when the player leaves for another app and comes back.
+    InputScript& Focus(int64_t frame, bool focused);
     // Down on `frame`, up on the next frame at the same place.
     InputScript& Tap(int64_t frame, float x, float y);
     // Down at `from` on startFrame, evenly spaced moves reaching `to` on startFrame + frames, up there one frame
     // later. frames < 1 counts as 1.
     InputScript& Drag(int64_t startFrame, Vector2 from, Vector2 to, int frames);
 
-    void Apply(int64_t frame, InputState& state) const;
+    // Focus events go to `focus` (the app's focus change); a loss first releases everything held, as the window
+    // does. Without `focus` they only do that.
+    void Apply(int64_t frame, InputState& state, const std::function<void(bool focused)>& focus = {}) const;
 
     const std::vector<InputScriptEvent>& events() const { return events_; }
     bool empty() const { return events_.empty(); }

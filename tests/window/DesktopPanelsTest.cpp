@@ -1,0 +1,73 @@
+// The desktop share and review panels in a real window under Xvfb (panel_probe), pressed through SDL mouse events.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Report {
+    int exitCode = -1;
+    std::string output;
+    std::map<std::string, std::vector<int>> values;
+    std::vector<int> at(const std::string& key) const {
+        auto it = values.find(key);
+        return it == values.end() ? std::vector<int>{} : it->second;
+    }
+};
+
+Report RunProbe() {
+    Report r;
+    // Parallel runs can race for a display number; xvfb-run then fails before the probe starts, and a retry helps.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = {};
+        std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
+                          LIPSTICK_TOOL_PANEL_PROBE + " 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (!pipe) return r;
+        char buf[512];
+        while (fgets(buf, sizeof buf, pipe)) {
+            r.output += buf;
+            std::istringstream line(buf);
+            std::string key;
+            line >> key;
+            int v;
+            while (line >> v) r.values[key].push_back(v);
+        }
+        int status = pclose(pipe);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r.output.find("xvfb-run: error") == std::string::npos) break;
+    }
+    return r;
+}
+
+TEST(DesktopPanelsTest, SharePanelCopiesAndCountsAsLeavingAndReviewPanelOpensTheStoreOnHighMarks) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    Report r = RunProbe();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    EXPECT_EQ(r.at("share_open"), std::vector<int>{1}) << r.output;
+    EXPECT_EQ(r.at("focus_after_open"), std::vector<int>{0}) << "opening the sheet is leaving the app";
+    auto card = r.at("share_card");
+    ASSERT_EQ(card.size(), 3u);
+    EXPECT_GT(card[0], 200) << "the light card is not drawn";
+    EXPECT_EQ(r.at("clipboard_matches"), std::vector<int>{1}) << r.output;
+    EXPECT_EQ(r.at("share_open_after_copy"), std::vector<int>{1});
+    EXPECT_EQ(r.at("share_open_after_close"), std::vector<int>{0});
+    EXPECT_EQ(r.at("focus_after_close"), (std::vector<int>{0, 1})) << "closing it is the return";
+    EXPECT_EQ(r.at("game_clicks_under_share"), std::vector<int>{0});
+
+    EXPECT_EQ(r.at("review_open"), std::vector<int>{1});
+    EXPECT_GT(r.at("review_card").at(0), 200);
+    EXPECT_EQ(r.at("after_five_stars"), (std::vector<int>{0, 1}));
+    EXPECT_EQ(r.at("after_not_now"), (std::vector<int>{0, 1}));
+    EXPECT_EQ(r.at("after_two_stars"), (std::vector<int>{0, 1}));
+    EXPECT_EQ(r.at("game_clicks_under_review"), std::vector<int>{0});
+    EXPECT_EQ(r.at("game_clicks_after"), std::vector<int>{1}) << "with the panels shut the game takes presses";
+}
+
+}  // namespace
