@@ -473,7 +473,8 @@ gap 5
 line 0 12
 """
 
-# The case press three times, each behind a wall that leaves one lane: the line has to be steered into it.
+# The case press three times, each behind a wall that leaves one lane: the line has to be steered into it. Late on,
+# a toll: the only way between two walls runs over a selling belt, so the face gets what is gathered after it.
 LEVEL_7 = """
 line 0 10
 gap 5
@@ -514,6 +515,10 @@ wall 0 2.0
 +line 2.0 8
 gap 5
 case 0
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++sell 0
 gap 5
 weave 14 2.0
 gap 5
@@ -664,7 +669,8 @@ gap 5
 rows 3 -1.6 0 1.6
 """
 
-# Colour twice over: two rainbows hand out the shades, shape machines only pay on what is already shaded.
+# Colour twice over: two rainbows hand out the shades, shape machines only pay on what is already shaded; a toll
+# belt between two walls cashes the line in before the last stretch.
 LEVEL_10 = """
 line 0 10
 gap 5
@@ -700,6 +706,10 @@ bump -1.6 1.6
 gap 5
 shape 1.4 1
 +shade -1.4 4
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++sell 0
 gap 5
 weave 14 2.0
 gap 5
@@ -1263,7 +1273,7 @@ gap 5
 rows 3 -1.6 0 1.6
 """
 
-# Dense walls with the machines in the gaps between them, for a long line at the face.
+# Dense walls with the machines in the gaps between them, and a toll belt before the last stretch to the face.
 LEVEL_18 = """
 line 0 10
 gap 5
@@ -1320,6 +1330,10 @@ wall -1.8 1.4
 +line 0 8
 gap 4
 case 0 LipstickPlum LipstickBand
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++sell 0
 gap 5
 weave 14 2.0
 gap 5
