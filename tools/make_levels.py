@@ -406,20 +406,1168 @@ gap 5
 line 0 8
 """
 
-LEVELS = [LEVEL_1, LEVEL_1, LEVEL_2, LEVEL_3, LEVEL_4, LEVEL_5]
-# These end at the face rather than a mountain; both are reached with a long line, so time hurries there.
-FACE_LEVELS = {3, 5}
+# ---------------------------------------------------------------------------------------------------------------
+# Levels 6 to 20 (docs/levels.md has the curve). Levels 6 to 12 each put one machine at the centre of the run, in
+# an arrangement the opening did not show; 13 to 20 combine them on longer, denser tracks with narrower passes.
+
+# Two shades side by side, again and again: the player picks a colour, and walls make the pick a commitment.
+LEVEL_6 = """
+line 0 10
+gap 5
+shade -1.4 1
++shade 1.4 3
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+wall 0 1.6
++line -1.9 8
++line 1.9 8
+gap 5
+shape -1.4 2
++shape 1.4 1
+gap 5
+weave 12 1.8
+gap 5
+wall -1.4 2.2
++line 1.4 8
+gap 5
+shade 1.4 0
++line -1.4 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+bump -1.6 1.6
++line 1.2 8
+gap 5
+shade -1.4 4
++shade 1.4 2
+gap 5
+line 0 10
+gap 5
+wall 1.4 2.2
++line -1.4 8
+gap 5
+shape 0 1
+gap 5
+weave 14 2.0
+gap 5
+bump 1.6 1.6
++line -1.2 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+shade -1.4 2
++shade 1.4 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+wall 0 1.8
++line -1.9 8
++line 1.9 8
+gap 5
+shape -1.4 1
++shape 1.4 2
+gap 5
+weave 10 1.6
+gap 5
+line 0 12
+"""
+
+# The case press three times, each behind a wall that leaves one lane: the line has to be steered into it. Late on,
+# a toll: the only way between two walls runs over a selling belt, so the face gets what is gathered after it.
+LEVEL_7 = """
+line 0 10
+gap 5
+shade 0 2
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+wall 1.2 3.0
++line -1.8 8
+gap 5
+case -1.4
++line 1.4 8
+gap 5
+weave 12 1.8
+gap 5
+bump 0 1.8
++line -1.9 6
++line 1.9 6
+gap 5
+wall -1.2 3.0
++line 1.8 8
+gap 5
+case 1.4 LipstickPlum LipstickBand
++line -1.4 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+gate -1.7 1.6
++line 0.8 8
+gap 5
+shade -1.4 4
++shape 1.4 2
+gap 5
+line 0 10
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 5
+case 0
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++sell 0
+gap 5
+weave 14 2.0
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+wall 1.4 2.2
++line -1.4 8
+gap 5
+case -1.4
++line 1.4 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+bump -1.6 1.6
++line 1.2 8
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# Claws on alternating sides: the line runs past each one, close but clear, or gives up lipsticks to it.
+LEVEL_8 = """
+line 0 10
+gap 5
+rainbow 0 0 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+arm -1.5 1
++line 1.4 8
+gap 5
+arm 1.5 1
++line -1.4 8
+gap 5
+weave 12 1.6
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 5
+arm -1.5 2
++arm 1.5 2
++line 0 6
+gap 5
+shade -1.4 1
++shade 1.4 3
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+bump -1.4 2.0
++line 1.4 8
+gap 5
+arm 0 2
++line -1.9 8
++line 1.9 8
+gap 5
+line 0 10
+gap 5
+wall -1.6 2.0
++line 1.2 8
+gap 5
+shape 1.4 1
++arm -1.5 1
+gap 5
+weave 14 2.0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+arm 1.5 1
++line -1.4 8
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+arm -1.5 1
++line 1.4 8
+gap 5
+wall 1.4 2.2
++line -1.4 8
+gap 5
+shade 0 4
+gap 5
+weave 12 1.8
+gap 5
+line 0 12
+"""
+
+# Two fires: the line is rebuilt after each, and a hurdle waits where a burnt line would leave the runner bare.
+LEVEL_9 = """
+line 0 10
+gap 5
+shade 0 0
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+fire -1.4
+gap 3
+line 1.4 8
+gap 5
+wall 1.4 2.2
++line -1.4 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+bump -1.6 1.6
++line 1.2 8
+gap 5
+shape 0 2
+gap 5
+weave 12 1.8
+gap 5
+fire 1.4
+gap 3
+line -1.4 10
+gap 5
+wall -1.2 3.0
++line 1.8 8
+gap 5
+case 0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+bump 1.6 1.6
++line -1.2 8
+gap 5
+fire 0
+gap 3
+line -1.8 8
++line 1.8 8
+gap 5
+weave 14 2.0
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 5
+shade -1.4 3
++line 1.4 8
+gap 5
+fire -1.4
+gap 3
+line 1.4 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# Colour twice over: two rainbows hand out the shades, shape machines only pay on what is already shaded; a toll
+# belt between two walls cashes the line in before the last stretch.
+LEVEL_10 = """
+line 0 10
+gap 5
+shape 0 1
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+rainbow -1.4 0 2
++rainbow 1.4 2 4
+gap 5
+weave 12 1.8
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 5
+shape -1.4 2
++line 1.4 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+gate 0 1.6
++line -1.9 6
++line 1.9 6
+gap 5
+rainbow 0 1 3
+gap 5
+line 0 10
+gap 5
+bump -1.6 1.6
++bump 1.6 1.6
++line 0 6
+gap 5
+shape 1.4 1
++shade -1.4 4
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++sell 0
+gap 5
+weave 14 2.0
+gap 5
+wall 1.4 2.2
++line -1.4 8
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+rainbow -1.4 3 4
++line 1.4 8
+gap 5
+wall -1.4 2.2
++line 1.4 8
+gap 5
+shape 0 2
+gap 5
+weave 12 1.8
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+bump 1.6 1.6
++line -1.2 8
+gap 5
+rainbow 1.4 0 1
++line -1.4 8
+gap 5
+line 0 10
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# Selling belts beside the route: what the line is worth now against what it may be worth at the finish.
+LEVEL_11 = """
+line 0 10
+gap 5
+shade -1.4 3
++shade 1.4 1
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+sell -1.5
++line 1.4 8
+gap 5
+wall 1.4 2.2
++line -1.4 8
+gap 5
+weave 12 1.8
+gap 5
+case 0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+sell 1.5
++line -1.4 8
+gap 5
+bump 0 2.0
++line -1.9 6
++line 1.9 6
+gap 5
+shape -1.4 1
++line 1.4 8
+gap 5
+line 0 10
+gap 5
+wall -1.4 2.2
++line 1.4 8
+gap 5
+sell 0
++line -1.9 8
++line 1.9 8
+gap 5
+weave 14 2.0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+shade 1.4 4
++line -1.4 8
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+sell -1.5
++line 1.4 8
+gap 5
+wall 1.4 2.2
++line -1.4 8
+gap 5
+case 0
+gap 5
+weave 12 1.8
+gap 5
+bump -1.6 1.6
++line 1.2 8
+gap 5
+line 0 10
+gap 5
+line 0 12
+"""
+
+# Remover curtains in a slalom: each leaves one dry lane, and the line's swing decides what it keeps.
+LEVEL_12 = """
+line 0 10
+gap 5
+shade 0 3
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+gate -1.4 2.2
++line 1.4 8
+gap 5
+gate 1.4 2.2
++line -1.4 8
+gap 5
+shade 0 1
+gap 5
+weave 12 1.8
+gap 5
+gate 0 2.0
++line -2.0 6
++line 2.0 6
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+wall 1.2 3.0
++line -1.8 8
+gap 5
+gate -1.8 1.4
++gate 1.8 1.4
++line 0 8
+gap 5
+rainbow 0 0 4
+gap 5
+line 0 10
+gap 5
+gate -1.2 3.0
++line 1.8 8
+gap 5
+shape 1.4 2
++line -1.4 8
+gap 5
+weave 14 2.0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+gate 1.4 2.2
++line -1.4 8
+gap 5
+shade -1.4 0
++line 1.4 8
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+gate -1.4 2.2
++line 1.4 8
+gap 5
+weave 12 1.8
+gap 5
+bump 0 2.0
++line -1.9 6
++line 1.9 6
+gap 5
+shade 0 2
+gap 5
+line 0 10
+gap 5
+line 0 12
+"""
+
+# Combinations begin: colour and cases between walls that close in, with less room between beats.
+LEVEL_13 = """
+line 0 10
+gap 5
+shade -1.4 0
++shade 1.4 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+wall -1.2 3.0
++line 1.8 8
+gap 4
+wall 1.2 3.0
++line -1.8 8
+gap 4
+case 0
+gap 5
+weave 12 2.0
+gap 5
+bump -1.6 1.6
++bump 1.6 1.6
++line 0 6
+gap 5
+shape -1.4 1
++shape 1.4 2
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 4
+rainbow 0 0 4
+gap 5
+line 0 10
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 4
+wall -1.2 3.2
++line 1.9 8
+gap 5
+case -1.4 LipstickPlum LipstickBand
++line 1.4 8
+gap 5
+weave 14 2.0
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+bump 0 2.4
++line -2.0 6
++line 2.0 6
+gap 5
+wall -1.2 3.0
++line 1.8 8
+gap 4
+wall 1.2 3.0
++line -1.8 8
+gap 5
+shade 0 3
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+case 1.4
++line -1.4 8
+gap 5
+weave 12 1.8
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# Claws and fire together: the way round one leads toward the other.
+LEVEL_14 = """
+line 0 10
+gap 5
+rainbow 0 1 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 7
+arm -1.5 2
++line 1.4 8
+gap 5
+fire 1.4
+gap 3
+line -1.4 8
+gap 5
+wall -1.2 3.0
++line 1.8 8
+gap 5
+shade 1.4 0
++arm -1.5 1
+gap 5
+weave 12 1.8
+gap 5
+fire -1.4
+gap 3
+line 1.4 8
+gap 5
+bump 1.6 1.6
++line -1.2 8
+gap 5
+case 0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+arm 0 2
++line -1.9 8
++line 1.9 8
+gap 5
+wall 1.2 3.0
++line -1.8 8
+gap 5
+shape -1.4 1
++line 1.4 8
+gap 5
+line 0 10
+gap 5
+fire 0
+gap 3
+line -1.8 8
++line 1.8 8
+gap 5
+weave 14 2.0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+arm 1.5 1
++line -1.4 8
+gap 5
+fire -1.4
+gap 3
+line 1.4 8
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+bump -1.6 1.6
++line 1.2 8
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# Curtains, cases and a sale: the dearest line meets a curtain just before the belt.
+LEVEL_15 = """
+line 0 10
+gap 5
+shade 0 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+case -1.4
++line 1.4 8
+gap 5
+gate 1.4 2.2
++line -1.4 8
+gap 4
+wall -1.4 2.2
++line 1.4 8
+gap 5
+weave 12 2.0
+gap 5
+shape 0 2
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+gate -1.8 1.4
++gate 1.8 1.4
++line 0 8
+gap 5
+sell -1.5
++case 1.4 LipstickPlum LipstickBand
+gap 5
+line 0 10
+gap 5
+wall 1.2 3.0
++line -1.8 8
+gap 4
+gate 0 2.0
++line -2.0 6
++line 2.0 6
+gap 5
+rainbow 0 0 3
+gap 5
+bump -1.6 1.6
++bump 1.6 1.6
++line 0 8
+gap 5
+weave 14 2.0
+gap 5
+sell 1.5
++line -1.4 8
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 5
+gate 1.4 2.2
++line -1.4 8
+gap 4
+wall -1.4 2.2
++line 1.4 8
+gap 5
+case 0
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+sell -1.5
++line 1.4 8
+gap 5
+weave 12 1.8
+gap 5
+shade 0 1
+gap 5
+line 0 10
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# Rainbow, claws and fire on a longer run: every stretch has a machine to use and one to avoid.
+LEVEL_16 = """
+line 0 10
+gap 5
+rainbow -1.4 0 2
++rainbow 1.4 3 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+arm 1.5 1
++line -1.4 8
+gap 4
+wall -1.2 3.0
++line 1.8 8
+gap 5
+shape 0 1
+gap 5
+weave 12 2.0
+gap 5
+fire -1.4
+gap 3
+line 1.4 8
+gap 5
+arm -1.5 2
++arm 1.5 2
++line 0 6
+gap 5
+case 0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 4
+wall -1.2 3.2
++line 1.9 8
+gap 5
+shade -1.4 1
++shade 1.4 3
+gap 5
+line 0 10
+gap 5
+fire 1.4
+gap 3
+line -1.4 8
+gap 5
+bump 0 2.4
++line -2.0 6
++line 2.0 6
+gap 5
+weave 14 2.0
+gap 5
+arm 0 1
++line -1.9 8
++line 1.9 8
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+shape -1.4 2
++line 1.4 8
+gap 5
+arm -1.5 1
++line 1.4 8
+gap 4
+wall 1.2 3.0
++line -1.8 8
+gap 5
+rainbow 0 0 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+fire 0
+gap 3
+line -1.8 8
++line 1.8 8
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# The long one: every machine, walls in quick pairs, a sale near the end.
+LEVEL_17 = """
+line 0 10
+gap 5
+shade 0 2
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+wall -1.2 3.0
++line 1.8 8
+gap 4
+wall 1.2 3.0
++line -1.8 8
+gap 4
+shape -1.4 1
++rainbow 1.4 0 4
+gap 5
+weave 12 2.0
+gap 5
+arm -1.5 1
++line 1.4 8
+gap 5
+case 0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+gate -1.8 1.4
++gate 1.8 1.4
++line 0 8
+gap 5
+fire -1.4
+gap 3
+line 1.4 8
+gap 5
+wall 1.4 2.2
++line -1.4 8
+gap 4
+bump -1.6 1.6
++line 1.2 8
+gap 5
+shade -1.4 4
++shade 1.4 0
+gap 5
+line 0 10
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 4
+case -1.4 LipstickPlum LipstickBand
++arm 1.5 2
+gap 5
+weave 14 2.0
+gap 5
+wall -1.2 3.2
++line 1.9 8
+gap 4
+wall 1.2 3.2
++line -1.9 8
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+sell 1.5
++line -1.4 8
+gap 5
+shape 0 2
+gap 5
+gate -1.2 3.0
++line 1.8 8
+gap 4
+wall -1.2 3.0
++line 1.8 8
+gap 5
+fire 1.4
+gap 3
+line -1.4 8
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# Dense walls with the machines in the gaps between them, and a toll belt before the last stretch to the face.
+LEVEL_18 = """
+line 0 10
+gap 5
+rainbow 0 0 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+wall 1.2 3.0
++line -1.8 8
+gap 4
+shade -1.4 3
++wall 1.2 3.0
+gap 4
+wall -1.2 3.0
++line 1.8 8
+gap 4
+shape 1.4 2
++wall -1.2 3.0
+gap 5
+weave 12 2.0
+gap 5
+bump -1.6 1.6
++bump 1.6 1.6
++line 0 8
+gap 5
+case 0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+arm -1.5 2
++arm 1.5 2
++line 0 6
+gap 4
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 5
+fire 1.4
+gap 3
+line -1.4 10
+gap 5
+gate -1.2 3.0
++line 1.8 8
+gap 4
+wall 1.2 3.2
++line -1.9 8
+gap 5
+shade 0 1
+gap 5
+line 0 10
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++line 0 8
+gap 4
+case 0 LipstickPlum LipstickBand
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++sell 0
+gap 5
+weave 14 2.0
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+wall -1.2 3.2
++line 1.9 8
+gap 4
+rainbow 1.4 1 3
++wall -1.2 3.2
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+arm 1.5 1
++line -1.4 8
+gap 5
+weave 12 2.0
+gap 5
+bump 0 2.4
++line -2.0 6
++line 2.0 6
+gap 5
+shape 0 1
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# Everything, tightly packed: fires, claws and curtains between quick pairs of walls.
+LEVEL_19 = """
+line 0 10
+gap 5
+shade -1.4 1
++shade 1.4 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+wall -1.2 3.2
++line 1.9 8
+gap 4
+wall 1.2 3.2
++line -1.9 8
+gap 4
+rainbow 0 0 4
+gap 5
+weave 12 2.0
+gap 5
+fire 0
+gap 3
+line -1.8 8
++line 1.8 8
+gap 5
+arm -1.5 1
++case 1.4
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+gate -1.8 1.4
++gate 1.8 1.4
++line 0 8
+gap 4
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 4
+shape -1.4 2
++shape 1.4 1
+gap 5
+line 0 10
+gap 5
+bump -1.6 1.6
++bump 1.6 1.6
++line 0 8
+gap 4
+fire -1.4
+gap 3
+line 1.4 8
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 4
+wall -1.2 3.2
++line 1.9 8
+gap 5
+case 0 LipstickPlum LipstickBand
+gap 5
+weave 14 2.0
+gap 5
+arm 1.5 2
++line -1.4 8
+gap 5
+sell -1.5
++line 1.4 8
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+wall -1.8 1.4
++wall 1.8 1.4
++line 0 8
+gap 5
+shade 0 3
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 4
+arm -1.5 1
++line 1.4 8
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+fire 1.4
+gap 3
+line -1.4 8
+gap 4
+wall -1.2 3.2
++line 1.9 8
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+# The last of the cycle: the longest run, every machine twice, for the biggest painting.
+LEVEL_20 = """
+line 0 10
+gap 5
+rainbow -1.4 0 2
++rainbow 1.4 2 4
+gap 5
+rows 3 -1.6 0 1.6
+gap 5
+wall 1.2 3.2
++line -1.9 8
+gap 4
+wall -1.2 3.2
++line 1.9 8
+gap 4
+case 0
+gap 5
+weave 12 2.0
+gap 5
+arm -1.5 1
++arm 1.5 1
++line 0 6
+gap 5
+shape 0 1
+gap 5
+rows 4 -1.6 0 1.6
+gap 5
+fire 1.4
+gap 3
+line -1.4 8
+gap 4
+gate -1.2 3.0
++line 1.8 8
+gap 4
+wall 1.2 3.0
++line -1.8 8
+gap 5
+shade -1.4 3
++shade 1.4 0
+gap 5
+line 0 10
+gap 5
+bump 0 2.4
++line -2.0 6
++line 2.0 6
+gap 4
+wall -1.8 1.4
++wall 1.8 1.4
++line 0 8
+gap 4
+case -1.4 LipstickPlum LipstickBand
++sell 1.5
+gap 5
+weave 14 2.0
+gap 5
+fire -1.4
+gap 3
+line 1.4 8
+gap 5
+wall 0 2.0
++line -2.0 8
++line 2.0 8
+gap 4
+arm 0 2
++line -1.9 8
++line 1.9 8
+gap 5
+rows 4 -1.2 0 1.2
+gap 5
+gate -1.8 1.4
++gate 1.8 1.4
++line 0 8
+gap 5
+shape -1.4 2
++line 1.4 8
+gap 5
+wall -1.2 3.2
++line 1.9 8
+gap 4
+rainbow 1.4 1 3
++line -1.4 8
+gap 5
+weave 12 2.0
+gap 5
+fire 0
+gap 3
+line -1.8 8
++line 1.8 8
+gap 5
+line 0 12
+gap 5
+rows 3 -1.6 0 1.6
+"""
+
+LEVELS = [LEVEL_1, LEVEL_1, LEVEL_2, LEVEL_3, LEVEL_4, LEVEL_5, LEVEL_6, LEVEL_7, LEVEL_8, LEVEL_9, LEVEL_10,
+          LEVEL_11, LEVEL_12, LEVEL_13, LEVEL_14, LEVEL_15, LEVEL_16, LEVEL_17, LEVEL_18, LEVEL_19, LEVEL_20]
+# These end at the face rather than a mountain; all are reached with a long line, so time hurries there.
+FACE_LEVELS = {3, 5, 7, 10, 14, 18}
 # These end at the painting finish (tools/make_paint_finish.py): the carried colours are painted onto a canvas.
-PAINT_LEVELS = {2, 4}
+PAINT_LEVELS = {2, 4, 8, 12, 16, 20}
+# After the last level the cycle goes on from here rather than from level 1: the opening five are lessons.
+REPEAT_FROM_LEVEL = 6
 
 # Distances of the run-out from the end of the last beat.
 TRACK_END_AFTER = 4.0        # all lipsticks drift to the middle from here
 STOP_CAMERA_AFTER = 24.0     # the camera stops and watches the runner reach the mountain
 END_POINT_AFTER = 30.0       # the runner is handed to the mountain
 MOUNTAIN_AFTER = 33.0        # the foot of the mountain's first box
-# One box per 10 money: well above the best the autopilot makes on any level (about 720), so a good run climbs
-# to its own number rather than stopping at the top.
-MOUNTAIN_BOXES = 100
+# One box per 10 money: well above the best the autopilot makes on any level (about 1,000 on the later ones), so
+# a good run climbs to its own number rather than stopping at the top.
+MOUNTAIN_BOXES = 200
 
 # ---------------------------------------------------------------------------------------------------------------
 # Scene building blocks.
@@ -922,15 +2070,25 @@ def build_level(index, script):
         finale = inst(ids.new(), "Mountain", pos=(0, 0, end + MOUNTAIN_AFTER),
                       overrides=[{"type": "EndMountain", "fields": {"cam": CAMERA}}])
     machines = [obj(ids.new(), "Machines", children=b.machines)] if b.machines else []
-    root = obj(LEVEL_IDS[index], f"Level{index}", children=[
+    # The bulk of a level (its lipsticks, obstacles and machines) is a template that the level's LevelTrack
+    # builds when the level is chosen; the ends and markers stay in the scene, where the mountain can point at
+    # the scene's camera.
+    course = scene(course_name(index), [obj(1, "Course", children=[
         obj(ids.new(), "Lipsticks", children=b.lipsticks),
         obj(ids.new(), "Obstacles", children=b.obstacles),
         *machines,
+    ])])
+    root = obj(LEVEL_IDS[index], f"Level{index}", [{"type": "LevelTrack", "track": course_name(index)}], children=[
         *markers,
         finish_line(ids, end + END_POINT_AFTER - 1.5),
         finale,
     ], active=False)
-    return root, end + END_POINT_AFTER, len(b.lipsticks)
+    return root, course, end + END_POINT_AFTER, len(b.lipsticks)
+
+
+def course_name(index):
+    # Entry 0 repeats level 1, so it shares level 1's course.
+    return f"Level{max(index, 1)}Course"
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -939,7 +2097,8 @@ def build_level(index, script):
 MANAGER = 1
 CAMERA = 2
 LEVELS_ROOT = 3
-LEVEL_IDS = [10, 11, 12, 13, 14, 15]
+# The opening's roots keep their ids; the later ones take a block of their own.
+LEVEL_IDS = [10, 11, 12, 13, 14, 15] + [9000 + i for i in range(6, len(LEVELS))]
 PLAYER_ROOT = 29
 PLAYER = 30
 MONEY_TAG = 31
@@ -966,6 +2125,7 @@ def manager():
     return obj(MANAGER, "GameManager", [{
         "type": "GameManager",
         "levels": LEVEL_IDS,
+        "repeatFromLevel": REPEAT_FROM_LEVEL,
         "textLevelNo": 211,
         "textCurrency": 212,
         "cam": CAMERA,
@@ -1180,11 +2340,30 @@ def canvas():
     ])
 
 
+def check_levels():
+    """Every level after entry 0 brings its own beat list, and each end is used more than once."""
+    seen = {}
+    for i, script in enumerate(LEVELS[1:], start=1):
+        beats = tuple(line.split()[0] for line in script.strip().splitlines() if line.split())
+        if beats in seen:
+            raise SystemExit(f"level {i} has the same beats as level {seen[beats]}")
+        seen[beats] = i
+    mountains = set(range(1, len(LEVELS))) - FACE_LEVELS - PAINT_LEVELS
+    for name, group in (("face", FACE_LEVELS), ("painting", PAINT_LEVELS), ("mountain", mountains)):
+        if len(group) < 2:
+            raise SystemExit(f"only {len(group)} level(s) end at the {name}")
+    if not 1 <= REPEAT_FROM_LEVEL < len(LEVELS):
+        raise SystemExit(f"REPEAT_FROM_LEVEL {REPEAT_FROM_LEVEL} is not a level")
+
+
 def game_scene():
+    check_levels()
     levels = []
     for i, script in enumerate(LEVELS):
-        root, length, count = build_level(i, script)
+        root, course, length, count = build_level(i, script)
         levels.append(root)
+        if i >= 1:
+            write_json(f"templates/{course_name(i)}.json", course)
         print(f"Level{i}: {length:.0f} units, {length / FORWARD_SPEED:.0f} s, {count} lipsticks")
     return scene("Game", [
         manager(), camera(), obj(LEVELS_ROOT, "Levels", children=levels), player(), track(), sky(), effects(),

@@ -320,8 +320,9 @@ void Autopilot::Apply(int64_t /*frame*/, InputState& input) {
         sceneFrame_ = 0;
         listedAt_ = 0;
         Relist();
-    } else {
-        ++sceneFrame_;
+    } else if (++sceneFrame_ == 1) {
+        // The manager's start on the scene's first frame builds the chosen level's track, after the listing above.
+        Relist();
     }
     // A full-screen ad owns the pointer: sit it out and close it once its countdown is over, as a player would.
     if (auto* ads = dynamic_cast<SimulatedAdNetwork*>(&AdNetwork::Agent());

@@ -51,8 +51,10 @@ void GameManager::Start() {
         if (level) level->SetActive(false);
     // The saved level indexes the list directly: entry 0 is never picked, the length bounds the cycle.
     // A negative stored level can only come from a damaged store; it restarts the cycle like a wrapped one.
+    const int count = static_cast<int>(levels.size());
     int stored = GameData::GetLevel();
-    if (stored >= static_cast<int>(levels.size()) || stored < 0) GameData::SetLevel(1);
+    if (stored >= count || stored < 0)
+        GameData::SetLevel(repeatFromLevel >= 1 && repeatFromLevel < count ? repeatFromLevel : 1);
     int level = GameData::GetLevel();
     if (level >= 0 && level < static_cast<int>(levels.size()) && levels[static_cast<size_t>(level)])
         levels[static_cast<size_t>(level)]->SetActive(true);

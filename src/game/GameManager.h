@@ -25,6 +25,9 @@ public:
     static GameManager* instance;
 
     std::vector<Ref<GameObject>> levels;
+    // Where the cycle starts again once the last level is done: the opening levels teach, so a returning player
+    // goes on from the first level that assumes the lessons. Out of range means 1.
+    int repeatFromLevel = 1;
     int currentMoney = 0;
     Ref<Text> textLevelNo;
     Ref<Text> textCurrency;
@@ -84,6 +87,7 @@ public:
     static void Describe(Fields<GameManager>& f) {
         using G = GameManager;
         f.Field("levels", &G::levels)
+            .Field("repeatFromLevel", &G::repeatFromLevel)
             .Field("currentMoney", &G::currentMoney)
             .Field("textLevelNo", &G::textLevelNo)
             .Field("textCurrency", &G::textCurrency)

@@ -155,6 +155,34 @@ TEST_F(GameManagerTest, SavedLevelIndexesTheListAndWrapsToOne) {
     }
 }
 
+// Past the last level the cycle goes on from the scene's chosen level; a choice the list cannot play (0 is the
+// unused entry, 5 is past the end) falls back to 1 rather than leaving no level active.
+TEST_F(GameManagerTest, WrappedLevelRepeatsFromTheChosenLevel) {
+    struct Case { int repeatFrom, stored; const char* active; int storedAfter; } cases[] = {
+        {3, 5, "Level3", 3}, {3, 12, "Level3", 3}, {3, -2, "Level3", 3}, {3, 4, "Level4", 4},
+        {0, 5, "Level1", 1}, {5, 5, "Level1", 1}, {-1, 7, "Level1", 1}};
+    for (const auto& c : cases) {
+        std::string scene = GameScene();
+        const std::string levels = "\"levels\": [10, 11, 12, 13, 14],";
+        scene.replace(scene.find(levels), levels.size(),
+                      levels + " \"repeatFromLevel\": " + std::to_string(c.repeatFrom) + ",");
+        const auto dir = MakeAssets(scene);
+        {
+            Harness run{WithAssets(dir)};
+            GameData::SetLevel(c.stored);
+            ASSERT_TRUE(run.engine().LoadSceneNow("Game"));
+            run.Step();
+            std::vector<std::string> active;
+            for (GameObject* go : run.world().activeScene().AllObjects())
+                if (go->name.size() == 6 && go->name.rfind("Level", 0) == 0 && go->activeSelf()) active.push_back(go->name);
+            EXPECT_EQ(active, (std::vector<std::string>{c.active})) << "repeat from " << c.repeatFrom << ", stored " << c.stored;
+            EXPECT_EQ(GameData::GetLevel(), c.storedAfter) << "repeat from " << c.repeatFrom << ", stored " << c.stored;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+}
+
 TEST_F(GameManagerTest, EndSequencePaysTheTallyAdvancesAndReloads) {
     GameManager* gm = Start();
     gm->currentMoney = 7;

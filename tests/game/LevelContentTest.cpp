@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -31,7 +32,9 @@ using lip::test::Harness;
 
 namespace {
 
-constexpr int kLevels = 5;
+// The shipped cycle: levels 1 to 20, and after the last one level 6 again (the opening five teach).
+constexpr int kLevels = 20;
+constexpr int kRepeatFrom = 6;
 // Level 5 run straight down the middle, through every machine, the fire and arm included: the sale's coins and
 // the finish money (derived below).
 constexpr int kStraightSale = 108;
@@ -77,13 +80,19 @@ protected:
     Harness h;
 };
 
-TEST_F(LevelContentTest, EveryMachineIsInTwoLevelsAndTwoLevelsEndAtAFace) {
-    GameManager* gm = Load(1);
-    ASSERT_NE(gm, nullptr);
-    ASSERT_GT(gm->levels.size(), static_cast<size_t>(kLevels));
+// Each level is loaded as saved progress would choose it: only the chosen level's track is built.
+TEST_F(LevelContentTest, EveryMachineAndEveryEndRecurAcrossTheLevels) {
     std::map<std::string, int> levelsWith;
-    std::set<int> faceLevels;
+    std::set<int> faceLevels, mountainLevels, paintLevels;
+    // Where a level's lipsticks and obstacles lie, as text: no two levels may share their layout.
+    std::map<std::string, int> layouts;
     for (int level = 1; level <= kLevels; ++level) {
+        GameManager* gm = Load(level);
+        ASSERT_NE(gm, nullptr);
+        ASSERT_EQ(gm->levels.size(), static_cast<size_t>(kLevels + 1));
+        for (size_t other = 0; other < gm->levels.size(); ++other)
+            EXPECT_EQ(gm->levels[other]->transform()->Find("Course") != nullptr, static_cast<int>(other) == level)
+                << "level " << level << " loaded; track of level root " << other;
         GameObject* root = gm->levels[static_cast<size_t>(level)].Get();
         ASSERT_NE(root, nullptr);
         for (const std::string& kind : MachineKinds(root)) ++levelsWith[kind];
@@ -93,12 +102,41 @@ TEST_F(LevelContentTest, EveryMachineIsInTwoLevelsAndTwoLevelsEndAtAFace) {
         EXPECT_EQ(int(face) + int(mountain) + int(painting), 1)
             << "level " << level << " must end at exactly one of a face, a mountain or a painting";
         if (face) faceLevels.insert(level);
+        if (mountain) mountainLevels.insert(level);
+        if (painting) paintLevels.insert(level);
+        std::string layout;
+        for (Transform* group : root->transform()->Find("Course")->children())
+            for (Transform* t : group->children())
+                layout += std::to_string(std::lround(t->position().x * 10)) + "," +
+                          std::to_string(std::lround(t->position().z * 10)) + ";";
+        EXPECT_FALSE(layout.empty()) << "level " << level;
+        if (auto [at, fresh] = layouts.emplace(layout, level); !fresh)
+            ADD_FAILURE() << "levels " << at->second << " and " << level << " have the same layout";
+        ExpectNoErrors(h);
     }
     for (const char* kind : {"ShadeMachine", "ShapeMachine", "RainbowMachine", "HolderMachine", "ArmMachine",
                              "FireMachine", "SellingGate"})
         EXPECT_GE(levelsWith[kind], 2) << kind;
-    EXPECT_GE(faceLevels.size(), 2u);
-    EXPECT_FALSE(faceLevels.count(1)) << "the first level ends at a mountain";
+    EXPECT_GE(faceLevels.size(), 4u);
+    EXPECT_GE(mountainLevels.size(), 4u);
+    EXPECT_GE(paintLevels.size(), 4u);
+    EXPECT_TRUE(mountainLevels.count(1)) << "the first level ends at a mountain";
+}
+
+// Past the last level the cycle goes on from the first level after the opening, the global count unbroken.
+TEST_F(LevelContentTest, AfterTheLastLevelTheCycleRepeatsFromLevelSix) {
+    GameData::SetGlobalLevel(kLevels + 1);
+    GameData::SetLevel(kLevels + 1);
+    ASSERT_TRUE(h.engine().LoadSceneNow("Game"));
+    h.Step(2);
+    GameManager* gm = GameManager::instance;
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->repeatFromLevel, kRepeatFrom);
+    EXPECT_EQ(GameData::GetLevel(), kRepeatFrom);
+    for (size_t i = 0; i < gm->levels.size(); ++i)
+        EXPECT_EQ(gm->levels[i]->activeSelf(), static_cast<int>(i) == kRepeatFrom) << "level root " << i;
+    EXPECT_EQ(gm->textLevelNo->text, "LVL " + std::to_string(kLevels + 1));
+    ExpectNoErrors(h);
 }
 
 // Level 5 has every kind of machine, and its middle lane meets only lipsticks and machines. With no steering at
@@ -192,10 +230,9 @@ TEST_F(LevelContentTest, FaceLevelEndsOnTheLeaderboardAndNextStoresTheRank) {
     EXPECT_FALSE(gmRef) << "the next scene was not loaded";
     ASSERT_NE(GameManager::instance, nullptr);
     EXPECT_EQ(h.world().activeScene().name, "Game");
-    // The last level played, the game starts over at level 1 while the global count goes on.
-    EXPECT_EQ(GameData::GetLevel(), 1);
+    EXPECT_EQ(GameData::GetLevel(), 6);
     EXPECT_EQ(GameData::GetGlobalLevel(), 6);
-    EXPECT_TRUE(GameManager::instance->levels[1]->activeSelf());
+    EXPECT_TRUE(GameManager::instance->levels[6]->activeSelf());
     ExpectNoErrors(h);
 }
 

@@ -136,7 +136,8 @@ TEST_P(EveryLevelTest, AutopilotFinishesTheLevelAlive) {
     ASSERT_NE(gm, nullptr);
     int peakChain = 0;
     bool climbChecked = false, mountainLevel = false;
-    for (int f = 0; f < 60 * 90 && GameData::GetLevel() == GetParam(); ++f) {
+    // A face takes a long line one lipstick at a time, so its levels run well past their minute.
+    for (int f = 0; f < 60 * 300 && GameData::GetLevel() == GetParam(); ++f) {
         h.Step();
         mountainLevel |= EndMountain::instance != nullptr;
         Player* p = gm->CurrentPlayer.Get();
@@ -156,6 +157,6 @@ TEST_P(EveryLevelTest, AutopilotFinishesTheLevelAlive) {
     VexoBridge::ResetStatics();
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(1, 21));
 
 }  // namespace

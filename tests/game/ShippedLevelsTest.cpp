@@ -78,9 +78,9 @@ TEST_P(ShippedLevelsTest, LevelIsAWholeRunEndingAtItsMountain) {
 
 auto LevelName = [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); };
 
-// Levels 3 and 5 end at a face instead (ShippedFaceLevelsTest below), 2 and 4 at the painting finish
-// (tests/runner/PaintFinishTest.cpp); level 1 at a mountain.
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelsTest, ::testing::Values(1), LevelName);
+// The face levels are below (ShippedFaceLevelsTest), the painting ones in tests/runner/PaintFinishTest.cpp; the
+// rest end at a mountain.
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelsTest, ::testing::Values(1, 6, 9, 11, 13, 15, 17, 19), LevelName);
 
 // A face level is a whole run too: the live face is its own, there is no mountain to hand over to (the end
 // sequence would pick it first), the two markers come before the face's zone and no "EndPoint" takes the line
@@ -114,6 +114,6 @@ TEST_P(ShippedFaceLevelsTest, LevelIsAWholeRunEndingAtItsFace) {
     VexoBridge::ResetStatics();
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedFaceLevelsTest, ::testing::Values(3, 5), LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedFaceLevelsTest, ::testing::Values(3, 5, 7, 10, 14, 18), LevelName);
 
 }  // namespace

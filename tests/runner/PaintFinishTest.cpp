@@ -102,7 +102,7 @@ TEST_P(ShippedPaintLevelsTest, LevelEndsAtItsOwnPaintingFinish) {
     VexoBridge::ResetStatics();
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedPaintLevelsTest, ::testing::Values(2, 4),
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedPaintLevelsTest, ::testing::Values(2, 4, 8, 12, 16, 20),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 // The autopilot plays a painting level from the tap: the runner stops at the finish, the tip walks its spline

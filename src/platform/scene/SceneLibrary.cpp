@@ -329,7 +329,10 @@ GameObject* SceneLibrary::BuildTemplateInstance(const Json& o, Transform* parent
         return nullptr;
     }
     std::string name = o["template"].get<std::string>();
-    auto file = TemplatePath(name);
+    auto cached = st.templateDocs.find(name);
+    std::optional<std::filesystem::path> file;
+    if (cached != st.templateDocs.end()) file = cached->second.first;
+    else file = TemplatePath(name);
     if (!file) {
         err("template \"" + name + "\" not found in " + (assetDir_ / "templates").string());
         return nullptr;
@@ -338,13 +341,17 @@ GameObject* SceneLibrary::BuildTemplateInstance(const Json& o, Transform* parent
         err("templates nest deeper than " + std::to_string(kMaxTemplateDepth) + " (a template that contains itself?)");
         return nullptr;
     }
-    auto doc = ReadJson(*file, st.errors);
-    if (!doc) return nullptr;
-    if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array() || (*doc)["objects"].size() != 1) {
-        err(file->string() + ": a template must hold exactly one root object in \"objects\"");
-        return nullptr;
+    if (cached == st.templateDocs.end()) {
+        auto doc = ReadJson(*file, st.errors);
+        if (!doc) return nullptr;
+        if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array() ||
+            (*doc)["objects"].size() != 1) {
+            err(file->string() + ": a template must hold exactly one root object in \"objects\"");
+            return nullptr;
+        }
+        cached = st.templateDocs.emplace(name, std::pair{*file, &st.docs.emplace_back(std::move(*doc))}).first;
     }
-    const Json& tdoc = st.docs.emplace_back(std::move(*doc));
+    const Json& tdoc = *cached->second.second;
     Namespace& tns = st.namespaces.emplace_back();
     tns.file = file->string();
     ++st.depth;

@@ -82,6 +82,8 @@ private:
         std::vector<PendingFields> pending;
         std::vector<std::string> errors;
         std::deque<Json> docs;  // template documents kept alive for pending entries
+        // Each template file read once per build: a level holds hundreds of instances of the same few.
+        std::map<std::string, std::pair<std::filesystem::path, const Json*>> templateDocs;
         int depth = 0;  // templates inside templates
     };
 
