@@ -553,13 +553,75 @@ KROMA_AVX2 inline __m256i ApplyShaped(const Consts& c, __m256 opacity, const Lan
     }
 }
 
+// Eight pixels at a time under their shape samples, with two shortcuts that give the same bytes: a block whose
+// old pixels and samples all repeat the last block's last pixel takes that pixel's answer (a fresh canvas under
+// the shape's solid middle), and a block with no shape coverage at all is left alone where the blend leaves such
+// pixels as they were.
+template <Kind K, bool AlphaOnly>
+struct ShadedBlocks {
+    Consts c;
+    __m256 opacity;
+    bool skipUncovered;
+    bool valid = false;
+    __m256i memoIn{}, memoOut{}, memoR{}, memoG{}, memoB{}, memoA{};
+
+    KROMA_AVX2 ShadedBlocks(const SolidPaint& paint, ByteLayout layout)
+        : c(MakeConsts<Kind::Add>(paint, layout)), opacity(_mm256_set1_ps(paint.opacity)) {
+        // "Over" ignores a pixel the paint does not cover, whatever the paint; a zero strength or amount leaves
+        // a pixel alone only while the arithmetic stays finite.
+        const bool finite = std::isfinite(paint.r) && std::isfinite(paint.g) && std::isfinite(paint.b) &&
+                            std::isfinite(paint.a) && std::isfinite(paint.opacity);
+        skipUncovered = K == Kind::Over || K == Kind::OverRgb || ((K == Kind::Erase || K == Kind::Lerp) && finite);
+    }
+
+    KROMA_AVX2 static __m256i Same(__m256 v, __m256i memo) { return _mm256_cmpeq_epi32(_mm256_castps_si256(v), memo); }
+    KROMA_AVX2 static __m256i Last(__m256i v) { return _mm256_permutevar8x32_epi32(v, _mm256_set1_epi32(7)); }
+    KROMA_AVX2 static __m256i Last(__m256 v) { return Last(_mm256_castps_si256(v)); }
+
+    KROMA_AVX2 __m256i Shade(const Lanes& S, __m256i raw) {
+        if (valid) {
+            __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(raw, memoIn), Same(S.a, memoA));
+            if constexpr (!AlphaOnly)
+                same = _mm256_and_si256(same, _mm256_and_si256(Same(S.r, memoR), _mm256_and_si256(Same(S.g, memoG),
+                                                                                                  Same(S.b, memoB))));
+            if (_mm256_movemask_epi8(same) == -1) return memoOut;
+        }
+        const __m256i out = ApplyShaped<K, AlphaOnly>(c, opacity, S, raw);
+        memoIn = Last(raw);
+        memoOut = Last(out);
+        memoA = Last(S.a);
+        if constexpr (!AlphaOnly) {
+            memoR = Last(S.r);
+            memoG = Last(S.g);
+            memoB = Last(S.b);
+        }
+        valid = true;
+        return out;
+    }
+
+    // Pixels p[0 .. min(left, 8)); lanes past the run repeat its last pixel and are not written back.
+    KROMA_AVX2 void Block(const Lanes& S, uint8_t* p, int left) {
+        if (skipUncovered && _mm256_movemask_ps(_mm256_cmp_ps(S.a, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xff) return;
+        if (left >= 8) {
+            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), Shade(S, raw));
+        } else {
+            alignas(32) uint32_t buf[8];
+            std::memcpy(buf, p, static_cast<size_t>(left) * 4);
+            for (int k = left; k < 8; ++k) buf[k] = buf[left - 1];
+            const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(buf));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(buf), Shade(S, raw));
+            std::memcpy(p, buf, static_cast<size_t>(left) * 4);
+        }
+    }
+};
+
 template <Kind K, bool AlphaOnly>
 KROMA_AVX2 void ShapedRow8(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
                            uint8_t* p, int x0, int x1) {
-    // The raw channels: Over's colour terms are premultiplied per pixel here, since k.a varies.
-    const Consts c = MakeConsts<Kind::Add>(paint, layout);
+    // The paint's raw channels: "over" premultiplies its colour per pixel here, since k.a varies.
+    ShadedBlocks<K, AlphaOnly> shader(paint, layout);
     const ShapeConsts k = MakeShapeConsts(shape);
-    const __m256 opacity = _mm256_set1_ps(paint.opacity);
     const __m256 m00 = _mm256_set1_ps(row.m00), bu = _mm256_set1_ps(row.bu), m02 = _mm256_set1_ps(row.m02);
     const __m256 m10 = _mm256_set1_ps(row.m10), bv = _mm256_set1_ps(row.bv), m12 = _mm256_set1_ps(row.m12);
     const __m256i lastX = _mm256_set1_epi32(x1 - 1);
@@ -571,18 +633,7 @@ KROMA_AVX2 void ShapedRow8(const SolidPaint& paint, ByteLayout layout, const Sha
         const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m10, fx), bv), m12);
         Lanes S{};
         SampleShape<AlphaOnly>(k, u, v, S);
-        const int n = x1 - x;
-        if (n >= 8) {
-            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), ApplyShaped<K, AlphaOnly>(c, opacity, S, raw));
-        } else {
-            alignas(32) uint32_t buf[8];
-            std::memcpy(buf, p, static_cast<size_t>(n) * 4);
-            for (int i = n; i < 8; ++i) buf[i] = buf[n - 1];
-            const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(buf));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(buf), ApplyShaped<K, AlphaOnly>(c, opacity, S, raw));
-            std::memcpy(p, buf, static_cast<size_t>(n) * 4);
-        }
+        shader.Block(S, p, x1 - x);
     }
 }
 
@@ -620,6 +671,9 @@ struct Upright {
     int x0 = 0, n = 0, padded = 0;
     std::vector<int> col0, col1;
     std::vector<float> tx;
+    // Per block of eight columns, the first of sixteen texels that hold all its columns, or -1 when they spread
+    // wider (a shrunk shape) or run off the row's end: such a block is gathered texel by texel.
+    std::vector<int> window;
     // Two rows of filtered samples, four channels each (an alpha-only shape fills only alpha), padded to whole
     // blocks of eight.
     int rowOf[2] = {-1, -1};
@@ -632,6 +686,33 @@ Upright& UprightState() {
     return state;
 }
 
+// FilteredRow for an Alpha8 shape, eight columns at a time (the lanes past the run repeat its last column).
+KROMA_AVX2 void FilterAlphaRow(const ShapeBytes& shape, const Upright& st, int j, float* out) {
+    ShapeConsts k = MakeShapeConsts(shape);
+    const __m256i rowStart = _mm256_set1_epi32(j * shape.w), seven = _mm256_set1_epi32(7);
+    const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w);
+    for (int i = 0; i < st.n; i += 8) {
+        const __m256i col0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.col0.data() + i));
+        const __m256i col1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.col1.data() + i));
+        __m256 c0, c1;
+        if (const int lo = st.window[size_t(i / 8)]; lo >= 0) {
+            // Sixteen texels in two loads, each lane picking its own: no gathers.
+            const __m256 w0 = DecodeLow(k, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + lo))));
+            const __m256 w1 = DecodeLow(k, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + lo + 8))));
+            const __m256i i0 = _mm256_sub_epi32(col0, _mm256_set1_epi32(lo)), i1 = _mm256_sub_epi32(col1, _mm256_set1_epi32(lo));
+            c0 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(w0, i0), _mm256_permutevar8x32_ps(w1, i0),
+                                  _mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, seven)));
+            c1 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(w0, i1), _mm256_permutevar8x32_ps(w1, i1),
+                                  _mm256_castsi256_ps(_mm256_cmpgt_epi32(i1, seven)));
+        } else {
+            c0 = DecodeLow(k, GatherByte(k, _mm256_add_epi32(rowStart, col0)));
+            c1 = DecodeLow(k, GatherByte(k, _mm256_add_epi32(rowStart, col1)));
+        }
+        const __m256 t = _mm256_loadu_ps(st.tx.data() + i);
+        _mm256_storeu_ps(out + i, _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), t)));
+    }
+}
+
 // The filtered samples of shape row j across the stamp's columns: bottom = c00 + (c10 - c00) * tx, the sampler's
 // first step, channel by channel.
 const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int j) {
@@ -642,12 +723,7 @@ const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int 
     st.rowOf[s] = j;
     const auto& T = texture_detail::ByteToFloat;
     if (shape.alphaOnly) {
-        const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w);
-        float* out = st.h[s][3].data();
-        for (int i = 0; i < st.n; ++i) {
-            const float c0 = T[row[st.col0[size_t(i)]]], c1 = T[row[st.col1[size_t(i)]]];
-            out[i] = c0 + (c1 - c0) * st.tx[size_t(i)];
-        }
+        FilterAlphaRow(shape, st, j, st.h[s][3].data());
     } else {
         const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w) * 4;
         const int at[4] = {shape.layout.shiftR / 8, shape.layout.shiftG / 8, shape.layout.shiftB / 8,
@@ -676,8 +752,8 @@ KROMA_AVX2 inline __m256 Vertical(const float* b, const float* u, __m256 t) {
 template <Kind K, bool AlphaOnly>
 KROMA_AVX2 void UprightRow8(const SolidPaint& paint, ByteLayout layout, const std::vector<float>* bottom,
                             const std::vector<float>* top, float ty, uint8_t* p, int n) {
-    const Consts c = MakeConsts<Kind::Add>(paint, layout);
-    const __m256 opacity = _mm256_set1_ps(paint.opacity), t = _mm256_set1_ps(ty);
+    ShadedBlocks<K, AlphaOnly> shader(paint, layout);
+    const __m256 t = _mm256_set1_ps(ty);
     for (int i = 0; i < n; i += 8, p += 32) {
         Lanes S{};
         if constexpr (!AlphaOnly) {
@@ -686,18 +762,7 @@ KROMA_AVX2 void UprightRow8(const SolidPaint& paint, ByteLayout layout, const st
             S.b = Vertical(bottom[2].data() + i, top[2].data() + i, t);
         }
         S.a = Vertical(bottom[3].data() + i, top[3].data() + i, t);
-        const int left = n - i;
-        if (left >= 8) {
-            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), ApplyShaped<K, AlphaOnly>(c, opacity, S, raw));
-        } else {
-            alignas(32) uint32_t buf[8];
-            std::memcpy(buf, p, static_cast<size_t>(left) * 4);
-            for (int k = left; k < 8; ++k) buf[k] = buf[left - 1];
-            const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(buf));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(buf), ApplyShaped<K, AlphaOnly>(c, opacity, S, raw));
-            std::memcpy(p, buf, static_cast<size_t>(left) * 4);
-        }
+        shader.Block(S, p, n - i);
     }
 }
 
@@ -721,6 +786,7 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
         st.col0.resize(size_t(st.padded));
         st.col1.resize(size_t(st.padded));
         st.tx.resize(size_t(st.padded));
+        st.window.resize(size_t(st.padded / 8));
         for (auto& slot : st.h)
             for (auto& ch : slot) ch.resize(size_t(st.padded));
     }
@@ -729,6 +795,19 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
         const float fx = static_cast<float>(x0 + i);
         AxisStep(row.m00 * fx + row.bu + row.m02, shape.w, shape.repeat, st.col0[size_t(i)], st.col1[size_t(i)],
                  st.tx[size_t(i)]);
+    }
+    for (int i = st.n; i < st.padded; ++i) {
+        st.col0[size_t(i)] = st.col0[size_t(st.n - 1)];
+        st.col1[size_t(i)] = st.col1[size_t(st.n - 1)];
+        st.tx[size_t(i)] = st.tx[size_t(st.n - 1)];
+    }
+    for (int b = 0; b < st.padded / 8; ++b) {
+        int lo = shape.w, hi = -1;
+        for (int i = b * 8; i < b * 8 + 8; ++i) {
+            lo = std::min({lo, st.col0[size_t(i)], st.col1[size_t(i)]});
+            hi = std::max({hi, st.col0[size_t(i)], st.col1[size_t(i)]});
+        }
+        st.window[size_t(b)] = hi - lo < 16 && lo + 16 <= shape.w ? lo : -1;
     }
 }
 
