@@ -137,6 +137,34 @@ void BM_Stamp_Kroma(benchmark::State& state) {
     TimeStamps(state, s, noise, [&](size_t k) { brush.Paint(s.canvas.get(), s.matrices[k]); });
 }
 
+// A 64 x 64 soft round mask, the usual shaped brush: opaque in the middle, fading to nothing at the rim.
+std::shared_ptr<Texture2D> RoundMask() {
+    auto mask = std::make_shared<Texture2D>(64, 64, TextureFormat::Alpha8);
+    std::vector<uint8_t> bytes(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = (x + 0.5f - 32) / 32, dy = (y + 0.5f - 32) / 32;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            bytes[size_t(y) * 64 + x] = uint8_t(255.0f * std::clamp((1.0f - d) * 3.0f, 0.0f, 1.0f));
+        }
+    mask->LoadRawTextureData(bytes);
+    mask->wrapMode = TextureWrapMode::Clamp;
+    return mask;
+}
+
+// The same stamps as BM_Stamp_Kroma through the round mask.
+void BM_Stamp_KromaShaped(benchmark::State& state) {
+    const Placement placement = static_cast<Placement>(state.range(0));
+    const bool replace = state.range(1) == 1, noise = state.range(2) == 1;
+    StampSetup s = MakeStamps(placement, noise);
+    Kroma_Brush brush;
+    brush.Blend = replace ? Kroma_BlendMode::Replace : Kroma_BlendMode::AlphaBlend;
+    brush.Color = {0.9f, 0.1f, 0.3f, 0.6f};
+    brush.Opacity = 0.8f;
+    brush.Shape = RoundMask();
+    TimeStamps(state, s, noise, [&](size_t k) { brush.Paint(s.canvas.get(), s.matrices[k]); });
+}
+
 void BM_Stamp_Floor(benchmark::State& state) {
     const Placement placement = static_cast<Placement>(state.range(0));
     const bool noise = state.range(2) == 1;
@@ -217,6 +245,7 @@ void PixmanArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Stamp_Kroma)->Apply(StampArgs)->UseManualTime();
+BENCHMARK(BM_Stamp_KromaShaped)->Apply(StampArgs)->UseManualTime();
 #ifdef KROMA_BENCH_PIXMAN
 BENCHMARK(BM_Stamp_Pixman)->Apply(PixmanArgs)->UseManualTime();
 #endif
@@ -567,6 +596,16 @@ public:
                 const std::string rest = name.substr(17);
                 Ratio("nearest " + rest, t, {"BM_Nearest_Embree/" + rest}, {"embree"});
             }
+        }
+        std::printf("\nshaped stamp cost (through the round mask / solid, the same stamps)\n");
+        for (const auto& [name, t] : seconds_) {
+            const std::string shaped = "BM_Stamp_KromaShaped/";
+            if (name.rfind(shaped, 0) != 0) continue;
+            const std::string rest = name.substr(shaped.size());
+            auto solid = seconds_.find("BM_Stamp_Kroma/" + rest);
+            if (solid == seconds_.end()) continue;
+            std::string shown = rest.substr(0, rest.find("/manual_time"));
+            std::printf("  %-42s  %.2fx\n", shown.c_str(), t / solid->second);
         }
     }
 

@@ -93,9 +93,9 @@ struct VecReplace {
 #define KROMA_VEC(...) NoVector {}
 #endif
 
-// The same solid paint for the eight-pixel form.
+// The paint for the eight-pixel forms, solid or shaped.
 SolidPaint Solid(SolidPaint::Kind kind, const StampInputs& in, float t = 0.0f) {
-    return {kind, in.c.r, in.c.g, in.c.b, in.c.a, t};
+    return {kind, in.c.r, in.c.g, in.c.b, in.c.a, t, in.opacity};
 }
 
 }  // namespace

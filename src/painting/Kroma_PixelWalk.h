@@ -167,6 +167,26 @@ inline Kroma_Rect ClampedRect(const Texture2D& canvas) {
 
 constexpr int PrefetchRows = 2;
 
+// The shape's bytes for the eight-pixel shaped form, when it can read them: Alpha8 or a 4-byte layout. Other
+// formats, compressed ones included, keep the sampler's own path and its warnings.
+inline bool WideShape(const Texture2D& shape, ShapeBytes& out) {
+    const auto& bytes = shape.GetRawTextureData();
+    out.bytes = bytes.data();
+    out.size = bytes.size();
+    out.w = shape.width();
+    out.h = shape.height();
+    out.repeat = shape.wrapMode == TextureWrapMode::Repeat;
+    switch (shape.format()) {
+        case TextureFormat::Alpha8: out.alphaOnly = true; return bytes.size() >= 4;
+        case TextureFormat::RGBA32: out.layout = {PxRGBA32::ShiftR, PxRGBA32::ShiftG, PxRGBA32::ShiftB, PxRGBA32::ShiftA}; break;
+        case TextureFormat::BGRA32: out.layout = {PxBGRA32::ShiftR, PxBGRA32::ShiftG, PxBGRA32::ShiftB, PxBGRA32::ShiftA}; break;
+        case TextureFormat::ARGB32: out.layout = {PxARGB32::ShiftR, PxARGB32::ShiftG, PxARGB32::ShiftB, PxARGB32::ShiftA}; break;
+        default: return false;
+    }
+    out.alphaOnly = false;
+    return bytes.size() == size_t(out.w) * size_t(out.h) * 4;
+}
+
 template <class Px, bool UseShape, bool UseDetail, class F, class VF>
 void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPaint* solid) {
     Texture2D* canvas = Kroma_Brush::canvas;
@@ -186,7 +206,12 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
     uint32_t memoIn = 0, memoOut = 0;
     bool memo = false;
     SolidMemo wideMemo;
-    const bool wide = solid && Px::Bpp == 4 && WideSolidAvailable();
+    const bool wide = !UseShape && !UseDetail && solid && Px::Bpp == 4 && WideSolidAvailable();
+    ShapeBytes shapeBytes;
+    [[maybe_unused]] bool shaped = false;
+    [[maybe_unused]] const bool upright = uSameEveryRow && vSameAlongRow;
+    [[maybe_unused]] bool uprightBegun = false;
+    if constexpr (UseShape && !UseDetail && Px::Bpp == 4) shaped = solid && WideSolidAvailable() && WideShape(*shape, shapeBytes);
     // Rows for the wide form are gathered and painted in batches, so its setup is paid once per batch.
     constexpr int Batch = 64;
     SolidSpan spans[Batch];
@@ -269,6 +294,19 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
                 memoOut = Px::Read(p);
                 memo = true;
             }
+        } else if (shaped) {
+            if constexpr (Px::Bpp == 4) {
+                const ByteLayout layout{Px::ShiftR, Px::ShiftG, Px::ShiftB, Px::ShiftA};
+                const ShapedRow row{m.m00, bu, m.m02, m.m10, bv, m.m12};
+                if (upright) {
+                    // Every row's run is the same here, so the columns are worked out on the first.
+                    if (!uprightBegun) UprightBegin(shapeBytes, row, x0, x1);
+                    uprightBegun = true;
+                    UprightRunWide(*solid, layout, shapeBytes, row, p);
+                } else {
+                    ShapedRunWide(*solid, layout, shapeBytes, row, p, x0, x1);
+                }
+            }
         } else {
             const float dv = ky * fy;
             for (int x = x0; x < x1; ++x, p += Px::Bpp) {
@@ -292,7 +330,7 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
 template <class Px, class F, class VF>
 void WalkFormat(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPaint* solid) {
     if (shape && detail) Rows<Px, true, true>(shape, detail, f, vf, nullptr);
-    else if (shape) Rows<Px, true, false>(shape, detail, f, vf, nullptr);
+    else if (shape) Rows<Px, true, false>(shape, detail, f, vf, solid);
     else if (detail) Rows<Px, false, true>(shape, detail, f, vf, nullptr);
     else Rows<Px, false, false>(shape, detail, f, vf, solid);
 }

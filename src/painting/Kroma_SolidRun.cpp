@@ -1,7 +1,11 @@
 #include "painting/Kroma_SolidRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "platform/assets/Texture2D.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -400,9 +404,452 @@ void SolidRunWide(const SolidPaint& paint, ByteLayout layout, const SolidSpan* s
     }
 }
 
+namespace {
+
+// The shape's texel addressing, broadcast once per row.
+struct ShapeConsts {
+    __m256 w, h, half;
+    __m256i wi, hi, wLast, hLast, one, lastSafe, iota;
+    __m256i pickR, pickG, pickB, pickA, pickLow;
+    const int* base;
+    bool repeat, alphaOnly;
+};
+
+KROMA_AVX2 ShapeConsts MakeShapeConsts(const ShapeBytes& s) {
+    ShapeConsts k;
+    k.w = _mm256_set1_ps(static_cast<float>(s.w));
+    k.h = _mm256_set1_ps(static_cast<float>(s.h));
+    k.half = _mm256_set1_ps(0.5f);
+    k.wi = _mm256_set1_epi32(s.w);
+    k.hi = _mm256_set1_epi32(s.h);
+    k.wLast = _mm256_set1_epi32(s.w - 1);
+    k.hLast = _mm256_set1_epi32(s.h - 1);
+    k.one = _mm256_set1_epi32(1);
+    k.lastSafe = _mm256_set1_epi32(static_cast<int32_t>(s.size) - 4);
+    k.iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const Controls& shapeCtl = ControlsFor(s.layout);
+    const Controls& lowCtl = ControlsFor({0, 8, 16, 24});
+    k.pickR = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[0]));
+    k.pickG = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[1]));
+    k.pickB = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[2]));
+    k.pickA = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[3]));
+    k.pickLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowCtl.pick[0]));
+    k.base = reinterpret_cast<const int*>(s.bytes);
+    k.repeat = s.repeat;
+    k.alphaOnly = s.alphaOnly;
+    return k;
+}
+
+// The texel pair either side of a sample, as the sampler wraps or clamps them. A coordinate in [0, 1) puts the
+// lower texel at -1 .. size - 1, so one step either way is all the wrap needs; the final clamp only guards the
+// reads.
+KROMA_AVX2 inline void TexelPair(const ShapeConsts& k, __m256i i, __m256i size, __m256i last, __m256i& i0,
+                                 __m256i& i1) {
+    i1 = _mm256_add_epi32(i, k.one);
+    if (k.repeat) {
+        i0 = _mm256_add_epi32(i, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), i), size));
+        i1 = _mm256_sub_epi32(i1, _mm256_and_si256(_mm256_cmpgt_epi32(i1, last), size));
+    } else {
+        i0 = i;
+    }
+    i0 = _mm256_min_epi32(_mm256_max_epi32(i0, _mm256_setzero_si256()), last);
+    i1 = _mm256_min_epi32(_mm256_max_epi32(i1, _mm256_setzero_si256()), last);
+}
+
+// b / 255 for a byte in the low eight bits of each lane (higher bits are ignored).
+KROMA_AVX2 inline __m256 DecodeLow(const ShapeConsts& k, __m256i v) { return Decode(v, k.pickLow); }
+
+// Four texels of an Alpha8 shape, read as whole words that stay inside the bytes: a texel in the last three
+// bytes comes from the final word, shifted down.
+KROMA_AVX2 inline __m256i GatherByte(const ShapeConsts& k, __m256i offset) {
+    const __m256i safe = _mm256_min_epi32(offset, k.lastSafe);
+    const __m256i word = _mm256_i32gather_epi32(k.base, safe, 1);
+    return _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_sub_epi32(offset, safe), 3));
+}
+
+KROMA_AVX2 inline __m256 Bilinear(__m256 c00, __m256 c10, __m256 c01, __m256 c11, __m256 tx, __m256 ty) {
+    const __m256 bottom = _mm256_add_ps(c00, _mm256_mul_ps(_mm256_sub_ps(c10, c00), tx));
+    const __m256 top = _mm256_add_ps(c01, _mm256_mul_ps(_mm256_sub_ps(c11, c01), tx));
+    return _mm256_add_ps(bottom, _mm256_mul_ps(_mm256_sub_ps(top, bottom), ty));
+}
+
+KROMA_AVX2 inline __m256 BilinearChannel(__m256i t00, __m256i t10, __m256i t01, __m256i t11, __m256i pick, __m256 tx,
+                                         __m256 ty) {
+    return Bilinear(Decode(t00, pick), Decode(t10, pick), Decode(t01, pick), Decode(t11, pick), tx, ty);
+}
+
+// The shape's bilinear sample at (u, v), the texture sampler's arithmetic lane by lane. An alpha-only shape
+// leaves r, g and b alone: they are 1 there, and 1 + (1 - 1) * t is 1 again.
+template <bool AlphaOnly>
+KROMA_AVX2 inline void SampleShape(const ShapeConsts& k, __m256 u, __m256 v, Lanes& S) {
+    const __m256 sx = _mm256_sub_ps(_mm256_mul_ps(u, k.w), k.half);
+    const __m256 sy = _mm256_sub_ps(_mm256_mul_ps(v, k.h), k.half);
+    const __m256 flx = _mm256_floor_ps(sx), fly = _mm256_floor_ps(sy);
+    const __m256 tx = _mm256_sub_ps(sx, flx), ty = _mm256_sub_ps(sy, fly);
+    __m256i x0, x1, y0, y1;
+    TexelPair(k, _mm256_cvttps_epi32(flx), k.wi, k.wLast, x0, x1);
+    TexelPair(k, _mm256_cvttps_epi32(fly), k.hi, k.hLast, y0, y1);
+    const __m256i row0 = _mm256_mullo_epi32(y0, k.wi), row1 = _mm256_mullo_epi32(y1, k.wi);
+    const __m256i o00 = _mm256_add_epi32(row0, x0), o10 = _mm256_add_epi32(row0, x1);
+    const __m256i o01 = _mm256_add_epi32(row1, x0), o11 = _mm256_add_epi32(row1, x1);
+    if constexpr (AlphaOnly) {
+        S.a = Bilinear(DecodeLow(k, GatherByte(k, o00)), DecodeLow(k, GatherByte(k, o10)),
+                       DecodeLow(k, GatherByte(k, o01)), DecodeLow(k, GatherByte(k, o11)), tx, ty);
+    } else {
+        const __m256i t00 = _mm256_i32gather_epi32(k.base, o00, 4), t10 = _mm256_i32gather_epi32(k.base, o10, 4);
+        const __m256i t01 = _mm256_i32gather_epi32(k.base, o01, 4), t11 = _mm256_i32gather_epi32(k.base, o11, 4);
+        S.r = BilinearChannel(t00, t10, t01, t11, k.pickR, tx, ty);
+        S.g = BilinearChannel(t00, t10, t01, t11, k.pickG, tx, ty);
+        S.b = BilinearChannel(t00, t10, t01, t11, k.pickB, tx, ty);
+        S.a = BilinearChannel(t00, t10, t01, t11, k.pickA, tx, ty);
+    }
+}
+
+// New pixels for eight old ones under a per-pixel shape sample S: the scalar Blend with k = c x S (Erase and
+// Lerp scale the opacity by S.a instead). c holds the paint's own channels, unpremultiplied.
+template <Kind K, bool AlphaOnly>
+KROMA_AVX2 inline __m256i ApplyShaped(const Consts& c, __m256 opacity, const Lanes& S, __m256i raw) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 a = Decode(raw, c.pickA);
+    if constexpr (K == Kind::Erase) {
+        const __m256 e = _mm256_mul_ps(opacity, S.a);
+        const __m256i keepRgb = _mm256_andnot_si256(_mm256_sll_epi32(_mm256_set1_epi32(0xff), c.sa), raw);
+        return _mm256_or_si256(keepRgb, _mm256_sll_epi32(Encode(_mm256_sub_ps(a, e)), c.sa));
+    } else {
+        const __m256 r = Decode(raw, c.pickR), g = Decode(raw, c.pickG), b = Decode(raw, c.pickB);
+        Lanes n;
+        if constexpr (K == Kind::Lerp) {
+            __m256 t = _mm256_mul_ps(opacity, S.a);
+            // Clamp01 as written: a NaN passes through both tests unchanged.
+            t = _mm256_blendv_ps(t, zero, _mm256_cmp_ps(t, zero, _CMP_LT_OQ));
+            t = _mm256_blendv_ps(t, one, _mm256_cmp_ps(t, one, _CMP_GT_OQ));
+            n = {Lerp(c.kr, r, t), Lerp(c.kg, g, t), Lerp(c.kb, b, t), Lerp(c.ka, a, t)};
+            return PackClamped(c, n);
+        } else {
+            const __m256 kr = AlphaOnly ? c.kr : _mm256_mul_ps(c.kr, S.r);
+            const __m256 kg = AlphaOnly ? c.kg : _mm256_mul_ps(c.kg, S.g);
+            const __m256 kb = AlphaOnly ? c.kb : _mm256_mul_ps(c.kb, S.b);
+            const __m256 ka = _mm256_mul_ps(c.ka, S.a);
+            if constexpr (K == Kind::Add) {
+                n = {_mm256_add_ps(r, kr), _mm256_add_ps(g, kg), _mm256_add_ps(b, kb), _mm256_add_ps(a, ka)};
+                return PackClamped(c, n);
+            } else if constexpr (K == Kind::Sub) {
+                n = {_mm256_sub_ps(r, kr), _mm256_sub_ps(g, kg), _mm256_sub_ps(b, kb), _mm256_sub_ps(a, ka)};
+                return PackClamped(c, n);
+            } else {
+                const __m256 keep = _mm256_sub_ps(one, ka);
+                const __m256 na = _mm256_add_ps(ka, _mm256_mul_ps(a, keep));
+                n = {Over(_mm256_mul_ps(kr, ka), r, a, keep, na), Over(_mm256_mul_ps(kg, ka), g, a, keep, na),
+                     Over(_mm256_mul_ps(kb, ka), b, a, keep, na), na};
+                // No coverage from the paint (and, for OverRgb, none on the canvas) leaves the pixel as it was.
+                __m256 covers = _mm256_cmp_ps(ka, zero, _CMP_GT_OQ);
+                if constexpr (K == Kind::OverRgb) {
+                    n.a = a;
+                    covers = _mm256_and_ps(covers, _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
+                }
+                return _mm256_blendv_epi8(raw, PackClamped(c, n), _mm256_castps_si256(covers));
+            }
+        }
+    }
+}
+
+// Eight pixels at a time under their shape samples, with two shortcuts that give the same bytes: a block whose
+// old pixels and samples all repeat the last block's last pixel takes that pixel's answer (a fresh canvas under
+// the shape's solid middle), and a block with no shape coverage at all is left alone where the blend leaves such
+// pixels as they were.
+template <Kind K, bool AlphaOnly>
+struct ShadedBlocks {
+    Consts c;
+    __m256 opacity;
+    bool skipUncovered;
+    bool valid = false;
+    __m256i memoIn{}, memoOut{}, memoR{}, memoG{}, memoB{}, memoA{};
+
+    KROMA_AVX2 ShadedBlocks(const SolidPaint& paint, ByteLayout layout)
+        : c(MakeConsts<Kind::Add>(paint, layout)), opacity(_mm256_set1_ps(paint.opacity)) {
+        // "Over" ignores a pixel the paint does not cover, whatever the paint; a zero strength or amount leaves
+        // a pixel alone only while the arithmetic stays finite.
+        const bool finite = std::isfinite(paint.r) && std::isfinite(paint.g) && std::isfinite(paint.b) &&
+                            std::isfinite(paint.a) && std::isfinite(paint.opacity);
+        skipUncovered = K == Kind::Over || K == Kind::OverRgb || ((K == Kind::Erase || K == Kind::Lerp) && finite);
+    }
+
+    KROMA_AVX2 static __m256i Same(__m256 v, __m256i memo) { return _mm256_cmpeq_epi32(_mm256_castps_si256(v), memo); }
+    KROMA_AVX2 static __m256i Last(__m256i v) { return _mm256_permutevar8x32_epi32(v, _mm256_set1_epi32(7)); }
+    KROMA_AVX2 static __m256i Last(__m256 v) { return Last(_mm256_castps_si256(v)); }
+
+    KROMA_AVX2 __m256i Shade(const Lanes& S, __m256i raw) {
+        if (valid) {
+            __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(raw, memoIn), Same(S.a, memoA));
+            if constexpr (!AlphaOnly)
+                same = _mm256_and_si256(same, _mm256_and_si256(Same(S.r, memoR), _mm256_and_si256(Same(S.g, memoG),
+                                                                                                  Same(S.b, memoB))));
+            if (_mm256_movemask_epi8(same) == -1) return memoOut;
+        }
+        const __m256i out = ApplyShaped<K, AlphaOnly>(c, opacity, S, raw);
+        memoIn = Last(raw);
+        memoOut = Last(out);
+        memoA = Last(S.a);
+        if constexpr (!AlphaOnly) {
+            memoR = Last(S.r);
+            memoG = Last(S.g);
+            memoB = Last(S.b);
+        }
+        valid = true;
+        return out;
+    }
+
+    // Pixels p[0 .. min(left, 8)); lanes past the run repeat its last pixel and are not written back.
+    KROMA_AVX2 void Block(const Lanes& S, uint8_t* p, int left) {
+        if (skipUncovered && _mm256_movemask_ps(_mm256_cmp_ps(S.a, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xff) return;
+        if (left >= 8) {
+            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), Shade(S, raw));
+        } else {
+            alignas(32) uint32_t buf[8];
+            std::memcpy(buf, p, static_cast<size_t>(left) * 4);
+            for (int k = left; k < 8; ++k) buf[k] = buf[left - 1];
+            const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(buf));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(buf), Shade(S, raw));
+            std::memcpy(p, buf, static_cast<size_t>(left) * 4);
+        }
+    }
+};
+
+template <Kind K, bool AlphaOnly>
+KROMA_AVX2 void ShapedRow8(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
+                           uint8_t* p, int x0, int x1) {
+    // The paint's raw channels: "over" premultiplies its colour per pixel here, since k.a varies.
+    ShadedBlocks<K, AlphaOnly> shader(paint, layout);
+    const ShapeConsts k = MakeShapeConsts(shape);
+    const __m256 m00 = _mm256_set1_ps(row.m00), bu = _mm256_set1_ps(row.bu), m02 = _mm256_set1_ps(row.m02);
+    const __m256 m10 = _mm256_set1_ps(row.m10), bv = _mm256_set1_ps(row.bv), m12 = _mm256_set1_ps(row.m12);
+    const __m256i lastX = _mm256_set1_epi32(x1 - 1);
+    for (int x = x0; x < x1; x += 8, p += 32) {
+        // Lanes past the run repeat its last pixel and are not written back.
+        const __m256i xi = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(x), k.iota), lastX);
+        const __m256 fx = _mm256_cvtepi32_ps(xi);
+        const __m256 u = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, fx), bu), m02);
+        const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m10, fx), bv), m12);
+        Lanes S{};
+        SampleShape<AlphaOnly>(k, u, v, S);
+        shader.Block(S, p, x1 - x);
+    }
+}
+
+template <Kind K>
+void ShapedKind(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row, uint8_t* p,
+                int x0, int x1) {
+    if (shape.alphaOnly) ShapedRow8<K, true>(paint, layout, shape, row, p, x0, x1);
+    else ShapedRow8<K, false>(paint, layout, shape, row, p, x0, x1);
+}
+
+// The sampler's index step for one axis: the texel pair either side of coordinate c and the weight between them,
+// wrapped or clamped as the texture would.
+void AxisStep(float c, int size, bool repeat, int& i0, int& i1, float& t) {
+    const float f = c * static_cast<float>(size) - 0.5f;
+    const float fl = std::floor(f);
+    t = f - fl;
+    const long long i = static_cast<long long>(std::clamp(fl, -1.0e9f, 1.0e9f));
+    if (repeat) {
+        auto wrap = [size](long long k) {
+            const long long m = k % size;
+            return static_cast<int>(m < 0 ? m + size : m);
+        };
+        i0 = wrap(i);
+        i1 = wrap(i + 1);
+    } else {
+        auto clampi = [size](long long k) { return static_cast<int>(k < 0 ? 0 : (k >= size ? size - 1 : k)); };
+        i0 = clampi(i);
+        i1 = clampi(i + 1);
+    }
+}
+
+// One stamp's columns and the horizontally filtered shape rows it has read so far; kept between stamps so a
+// stroke does not allocate.
+struct Upright {
+    int x0 = 0, n = 0, padded = 0;
+    std::vector<int> col0, col1;
+    std::vector<float> tx;
+    // Per block of eight columns, the first of sixteen texels that hold all its columns, or -1 when they spread
+    // wider (a shrunk shape) or run off the row's end: such a block is gathered texel by texel.
+    std::vector<int> window;
+    // Two rows of filtered samples, four channels each (an alpha-only shape fills only alpha), padded to whole
+    // blocks of eight.
+    int rowOf[2] = {-1, -1};
+    int next = 0;
+    std::vector<float> h[2][4];
+};
+
+Upright& UprightState() {
+    thread_local Upright state;
+    return state;
+}
+
+// FilteredRow for an Alpha8 shape, eight columns at a time (the lanes past the run repeat its last column).
+KROMA_AVX2 void FilterAlphaRow(const ShapeBytes& shape, const Upright& st, int j, float* out) {
+    ShapeConsts k = MakeShapeConsts(shape);
+    const __m256i rowStart = _mm256_set1_epi32(j * shape.w), seven = _mm256_set1_epi32(7);
+    const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w);
+    for (int i = 0; i < st.n; i += 8) {
+        const __m256i col0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.col0.data() + i));
+        const __m256i col1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.col1.data() + i));
+        __m256 c0, c1;
+        if (const int lo = st.window[size_t(i / 8)]; lo >= 0) {
+            // Sixteen texels in two loads, each lane picking its own: no gathers.
+            const __m256 w0 = DecodeLow(k, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + lo))));
+            const __m256 w1 = DecodeLow(k, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + lo + 8))));
+            const __m256i i0 = _mm256_sub_epi32(col0, _mm256_set1_epi32(lo)), i1 = _mm256_sub_epi32(col1, _mm256_set1_epi32(lo));
+            c0 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(w0, i0), _mm256_permutevar8x32_ps(w1, i0),
+                                  _mm256_castsi256_ps(_mm256_cmpgt_epi32(i0, seven)));
+            c1 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(w0, i1), _mm256_permutevar8x32_ps(w1, i1),
+                                  _mm256_castsi256_ps(_mm256_cmpgt_epi32(i1, seven)));
+        } else {
+            c0 = DecodeLow(k, GatherByte(k, _mm256_add_epi32(rowStart, col0)));
+            c1 = DecodeLow(k, GatherByte(k, _mm256_add_epi32(rowStart, col1)));
+        }
+        const __m256 t = _mm256_loadu_ps(st.tx.data() + i);
+        _mm256_storeu_ps(out + i, _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), t)));
+    }
+}
+
+// The filtered samples of shape row j across the stamp's columns: bottom = c00 + (c10 - c00) * tx, the sampler's
+// first step, channel by channel.
+const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int j) {
+    for (int s = 0; s < 2; ++s)
+        if (st.rowOf[s] == j) return st.h[s];
+    const int s = st.next;
+    st.next ^= 1;
+    st.rowOf[s] = j;
+    const auto& T = texture_detail::ByteToFloat;
+    if (shape.alphaOnly) {
+        FilterAlphaRow(shape, st, j, st.h[s][3].data());
+    } else {
+        const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w) * 4;
+        const int at[4] = {shape.layout.shiftR / 8, shape.layout.shiftG / 8, shape.layout.shiftB / 8,
+                           shape.layout.shiftA / 8};
+        for (int ch = 0; ch < 4; ++ch) {
+            float* out = st.h[s][ch].data();
+            for (int i = 0; i < st.n; ++i) {
+                const float c0 = T[row[size_t(st.col0[size_t(i)]) * 4 + size_t(at[ch])]];
+                const float c1 = T[row[size_t(st.col1[size_t(i)]) * 4 + size_t(at[ch])]];
+                out[i] = c0 + (c1 - c0) * st.tx[size_t(i)];
+            }
+        }
+    }
+    // The padding repeats the last sample, so the last block's spare lanes stay tame.
+    for (int ch = 0; ch < 4; ++ch)
+        for (int i = st.n; i < st.padded; ++i) st.h[s][ch][size_t(i)] = st.h[s][ch][size_t(st.n - 1)];
+    return st.h[s];
+}
+
+// The sampler's second step, bottom + (top - bottom) * ty, for eight pixels.
+KROMA_AVX2 inline __m256 Vertical(const float* b, const float* u, __m256 t) {
+    const __m256 vb = _mm256_loadu_ps(b), vu = _mm256_loadu_ps(u);
+    return _mm256_add_ps(vb, _mm256_mul_ps(_mm256_sub_ps(vu, vb), t));
+}
+
+template <Kind K, bool AlphaOnly>
+KROMA_AVX2 void UprightRow8(const SolidPaint& paint, ByteLayout layout, const std::vector<float>* bottom,
+                            const std::vector<float>* top, float ty, uint8_t* p, int n) {
+    ShadedBlocks<K, AlphaOnly> shader(paint, layout);
+    const __m256 t = _mm256_set1_ps(ty);
+    for (int i = 0; i < n; i += 8, p += 32) {
+        Lanes S{};
+        if constexpr (!AlphaOnly) {
+            S.r = Vertical(bottom[0].data() + i, top[0].data() + i, t);
+            S.g = Vertical(bottom[1].data() + i, top[1].data() + i, t);
+            S.b = Vertical(bottom[2].data() + i, top[2].data() + i, t);
+        }
+        S.a = Vertical(bottom[3].data() + i, top[3].data() + i, t);
+        shader.Block(S, p, n - i);
+    }
+}
+
+template <Kind K>
+void UprightKind(const SolidPaint& paint, ByteLayout layout, bool alphaOnly, const std::vector<float>* bottom,
+                 const std::vector<float>* top, float ty, uint8_t* p, int n) {
+    if (alphaOnly) UprightRow8<K, true>(paint, layout, bottom, top, ty, p, n);
+    else UprightRow8<K, false>(paint, layout, bottom, top, ty, p, n);
+}
+
+}  // namespace
+
+void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1) {
+    Upright& st = UprightState();
+    st.x0 = x0;
+    st.n = std::max(x1 - x0, 0);
+    st.padded = (st.n + 7) / 8 * 8;
+    st.rowOf[0] = st.rowOf[1] = -1;
+    st.next = 0;
+    if (st.col0.size() < size_t(st.padded)) {
+        st.col0.resize(size_t(st.padded));
+        st.col1.resize(size_t(st.padded));
+        st.tx.resize(size_t(st.padded));
+        st.window.resize(size_t(st.padded / 8));
+        for (auto& slot : st.h)
+            for (auto& ch : slot) ch.resize(size_t(st.padded));
+    }
+    if (shape.w < 1) return;
+    for (int i = 0; i < st.n; ++i) {
+        const float fx = static_cast<float>(x0 + i);
+        AxisStep(row.m00 * fx + row.bu + row.m02, shape.w, shape.repeat, st.col0[size_t(i)], st.col1[size_t(i)],
+                 st.tx[size_t(i)]);
+    }
+    for (int i = st.n; i < st.padded; ++i) {
+        st.col0[size_t(i)] = st.col0[size_t(st.n - 1)];
+        st.col1[size_t(i)] = st.col1[size_t(st.n - 1)];
+        st.tx[size_t(i)] = st.tx[size_t(st.n - 1)];
+    }
+    for (int b = 0; b < st.padded / 8; ++b) {
+        int lo = shape.w, hi = -1;
+        for (int i = b * 8; i < b * 8 + 8; ++i) {
+            lo = std::min({lo, st.col0[size_t(i)], st.col1[size_t(i)]});
+            hi = std::max({hi, st.col0[size_t(i)], st.col1[size_t(i)]});
+        }
+        st.window[size_t(b)] = hi - lo < 16 && lo + 16 <= shape.w ? lo : -1;
+    }
+}
+
+void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
+                    uint8_t* p) {
+    Upright& st = UprightState();
+    if (st.n <= 0 || !shape.bytes || shape.w < 1 || shape.h < 1 || (shape.alphaOnly && shape.size < 4)) return;
+    // v is the same along the row; the sampler's vertical step once for all of it.
+    int j0, j1;
+    float ty;
+    AxisStep(row.m10 * static_cast<float>(st.x0) + row.bv + row.m12, shape.h, shape.repeat, j0, j1, ty);
+    const std::vector<float>* bottom = FilteredRow(st, shape, j0);
+    const std::vector<float>* top = FilteredRow(st, shape, j1);
+    switch (paint.kind) {
+        case Kind::Over: UprightKind<Kind::Over>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
+        case Kind::OverRgb: UprightKind<Kind::OverRgb>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
+        case Kind::Erase: UprightKind<Kind::Erase>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
+        case Kind::Add: UprightKind<Kind::Add>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
+        case Kind::Sub: UprightKind<Kind::Sub>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
+        case Kind::Lerp: UprightKind<Kind::Lerp>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
+    }
+}
+
+void ShapedRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
+                   uint8_t* p, int x0, int x1) {
+    if (x0 >= x1 || !shape.bytes || shape.w < 1 || shape.h < 1 || (shape.alphaOnly && shape.size < 4)) return;
+    switch (paint.kind) {
+        case Kind::Over: ShapedKind<Kind::Over>(paint, layout, shape, row, p, x0, x1); break;
+        case Kind::OverRgb: ShapedKind<Kind::OverRgb>(paint, layout, shape, row, p, x0, x1); break;
+        case Kind::Erase: ShapedKind<Kind::Erase>(paint, layout, shape, row, p, x0, x1); break;
+        case Kind::Add: ShapedKind<Kind::Add>(paint, layout, shape, row, p, x0, x1); break;
+        case Kind::Sub: ShapedKind<Kind::Sub>(paint, layout, shape, row, p, x0, x1); break;
+        case Kind::Lerp: ShapedKind<Kind::Lerp>(paint, layout, shape, row, p, x0, x1); break;
+    }
+}
+
 #else
 
 void SolidRunWide(const SolidPaint&, ByteLayout, const SolidSpan*, int, SolidMemo&) {}
+void ShapedRunWide(const SolidPaint&, ByteLayout, const ShapeBytes&, const ShapedRow&, uint8_t*, int, int) {}
+void UprightBegin(const ShapeBytes&, const ShapedRow&, int, int) {}
+void UprightRunWide(const SolidPaint&, ByteLayout, const ShapeBytes&, const ShapedRow&, uint8_t*) {}
 
 #endif
 

@@ -2,6 +2,7 @@
 // Private to the painting package: solid paint (no shape, no detail) over a run of 4-byte pixels, eight at a
 // time on machines with 256-bit vectors. Each lane does the scalar Blend's IEEE operations in the scalar order,
 // so the stored bytes are the same as the per-pixel walk's; the exhaustive byte tests hold this in place.
+#include <cstddef>
 #include <cstdint>
 
 namespace lip::kroma_walk {
@@ -12,6 +13,7 @@ struct SolidPaint {
     // Paint colour (alpha already scaled by the opacity); Erase reads t as the amount, Lerp as the clamped
     // strength.
     float r = 0, g = 0, b = 0, a = 0, t = 0;
+    float opacity = 0;  // the brush's own, unclamped: a shaped stamp scales it by the shape's alpha per pixel
 };
 
 // Where each channel sits in a 32-bit pixel as read from memory.
@@ -39,5 +41,36 @@ struct SolidSpan {
 
 // Paints the spans in order, the memo carried from one to the next. Only call when WideSolidAvailable().
 void SolidRunWide(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans, int count, SolidMemo& memo);
+
+// A shape texture's bytes as the shaped run samples them: Alpha8 (one byte a texel, at least four in all) or a
+// 4-byte layout.
+struct ShapeBytes {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    int w = 0, h = 0;
+    bool alphaOnly = false;
+    ByteLayout layout{0, 8, 16, 24};
+    bool repeat = true;
+};
+
+// One row of a shaped stamp: pixel x samples the shape at u = (m00 * x + bu) + m02, v = (m10 * x + bv) + m12,
+// the expressions the walk's inside test uses, so every u and v is in [0, 1).
+struct ShapedRow {
+    float m00, bu, m02, m10, bv, m12;
+};
+
+// Paints pixels [x0, x1) of one row from p, eight at a time, each shaped by the bilinear sample of the shape,
+// with the scalar Blend's and the texture sampler's IEEE operations in their order, so the bytes are the same.
+// Erase, Lerp and the rest as in SolidRunWide; only call when WideSolidAvailable().
+void ShapedRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
+                   uint8_t* p, int x0, int x1);
+
+// An upright stamp (no turn or shear: u depends on x alone, v on y alone) touches the same run [x0, x1) in every
+// row and samples the same texel columns there. UprightBegin works those columns out once per stamp, and
+// UprightRunWide then filters each shape row across them once, however many canvas rows read it, leaving only
+// the vertical step per pixel. Same bytes as ShapedRunWide.
+void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1);
+void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
+                    uint8_t* p);
 
 }  // namespace lip::kroma_walk

@@ -467,6 +467,65 @@ TEST(Kroma_Brush, SolidPaintMatchesThePlainWalkOnEveryBytePair) {
     kroma_walk::SetWideSolidEnabled(true);
 }
 
+// Shaped stamps on 4-byte canvases go eight pixels at a time, gathering the shape's texels. They must give the
+// plain walk's bytes for every shape layout the fast form reads, for shapes of fewer than four texels' worth of
+// words and single rows or columns (where both wrap neighbours are the same texel), in both wrap modes, and for
+// paints past the clamps; the narrow form on the same cases shows the comparison itself is sound.
+TEST(Kroma_Brush, ShapedStampsMatchThePlainWalkByteForByte) {
+    struct ShapeCase {
+        int w, h;
+        TextureFormat format;
+        TextureWrapMode wrap;
+    };
+    const ShapeCase shapes[] = {
+        {64, 64, TextureFormat::Alpha8, TextureWrapMode::Clamp}, {9, 5, TextureFormat::Alpha8, TextureWrapMode::Repeat},
+        {2, 2, TextureFormat::Alpha8, TextureWrapMode::Repeat},  {1, 4, TextureFormat::Alpha8, TextureWrapMode::Clamp},
+        {3, 1, TextureFormat::Alpha8, TextureWrapMode::Repeat},  {7, 6, TextureFormat::RGBA32, TextureWrapMode::Repeat},
+        {1, 1, TextureFormat::RGBA32, TextureWrapMode::Clamp},   {5, 3, TextureFormat::BGRA32, TextureWrapMode::Clamp},
+        {4, 9, TextureFormat::ARGB32, TextureWrapMode::Repeat},  {6, 6, TextureFormat::RGB24, TextureWrapMode::Repeat},
+    };
+    const TextureFormat canvases[] = {TextureFormat::RGBA32, TextureFormat::BGRA32, TextureFormat::ARGB32};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Paint {
+        Color color;
+        float opacity;
+    };
+    const Paint paints[] = {{{0.9f, 0.1f, 0.3f, 0.6f}, 0.8f}, {{1.7f, -0.4f, 0.25f, 1.3f}, 1.4f},
+                            {{0.2f, 0.7f, 1e30f, 0.001f}, -0.5f}, {{0.5f, 0.5f, 0.5f, 0.75f}, nan}};
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(-10, 74), size(0.5f, 90), angle(-4, 4);
+    for (bool wide : {true, false}) {
+        kroma_walk::SetWideSolidEnabled(wide);
+        for (const ShapeCase& sc : shapes)
+            for (TextureFormat format : canvases)
+                for (int mode = 0; mode < 7; ++mode)
+                    for (int variant = 0; variant < 8; ++variant) {
+                        auto shape = RandomTexture(rng, sc.w, sc.h, sc.format);
+                        shape->wrapMode = sc.wrap;
+                        auto canvas = RandomTexture(rng, 64, 48, format);
+                        auto expected = std::make_shared<Texture2D>(*canvas);
+                        const Paint& paint = paints[variant % 4];
+                        Kroma_Brush b;
+                        b.Blend = static_cast<Kroma_BlendMode>(mode);
+                        b.Color = paint.color;
+                        b.Opacity = paint.opacity;
+                        b.Shape = shape;
+                        // Upright and unscaled, stretched, then turned: the shape's texels step by one, by less
+                        // or more, and along both axes at once.
+                        const float ang = variant < 2 ? 0.0f : angle(rng);
+                        const Vector2 extent = variant == 0 ? Vector2{64, 64} : Vector2{size(rng), size(rng)};
+                        const Kroma_Matrix m = Kroma_Helper::CreateMatrix({pos(rng), pos(rng)}, extent, ang);
+                        b.Paint(canvas.get(), m);
+                        PlainStamp(*expected, b, m);
+                        ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
+                            << (wide ? "wide" : "narrow") << " shape " << sc.w << "x" << sc.h << " "
+                            << TextureFormatName(sc.format) << " canvas " << TextureFormatName(format) << " mode "
+                            << mode << " variant " << variant;
+                    }
+    }
+    kroma_walk::SetWideSolidEnabled(true);
+}
+
 // The eight-pixel form writes tame results with one fused multiply-add, v * 255 + 0.5, where the byte rule rounds
 // the product and the sum apart. Both land within two units in the last place of the exact value, so they can
 // only truncate differently where it is that close to a whole number: around each (n - 0.5) / 255. Every float

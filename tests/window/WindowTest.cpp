@@ -156,6 +156,26 @@ TEST_F(WindowTest, TextureChangeShowsOnlyOnceApplied) {
     EXPECT_LT(after[0], 40);
 }
 
+TEST_F(WindowTest, ChangedRectangleUploadSendsOnlyThoseRows) {
+    ProbeResult r = RunProbe("region");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto first = r.at("first_column"), region = r.at("region_column"), whole = r.at("whole_column");
+    ASSERT_EQ(first.size(), 3u) << r.output;
+    ASSERT_EQ(region.size(), 3u) << r.output;
+    ASSERT_EQ(whole.size(), 3u) << r.output;
+    const int column = first[0] + first[1] + first[2];
+    ASSERT_GT(column, 40) << r.output;
+    EXPECT_EQ(first[1] + first[2], 0) << r.output;
+    // Four of sixteen rows: one texture upload of 16 x 4 texels, partial.
+    EXPECT_EQ(r.at("region_uploads"), (std::vector<int>{1, 1, 64})) << r.output;
+    EXPECT_GT(region[1], column / 6) << "the painted rows do not show: " << r.output;
+    EXPECT_LT(region[1], column / 3) << r.output;
+    EXPECT_EQ(region[2], 0) << "rows outside the rectangle were sent: " << r.output;
+    EXPECT_EQ(r.at("whole_uploads"), (std::vector<int>{1, 0, 256})) << r.output;
+    EXPECT_GT(whole[2], column / 6) << r.output;
+    EXPECT_GT(whole[1], column / 6) << r.output;
+}
+
 TEST_F(WindowTest, AMeshEditedInPlaceIsDrawnAsEdited) {
     ProbeResult r = RunProbe("meshedit");
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -436,6 +436,7 @@ bool GlRenderer::BindTexture(const std::shared_ptr<const Texture2D>& texture) {
         // A painted canvas changes a few rows a frame: send that rectangle, not the whole texture.
         ++stats_.textureUploads;
         ++stats_.partialTextureUploads;
+        stats_.texelsUploaded += static_cast<long long>(x1 - x0) * (y1 - y0);
         const int bpp = tex.format() == TextureFormat::RGBA32 ? 4 : tex.format() == TextureFormat::RGB24 ? 3 : 1;
         const GLenum layout = bpp == 4 ? GL_RGBA : bpp == 3 ? GL_RGB : GL_RED;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -448,6 +449,7 @@ bool GlRenderer::BindTexture(const std::shared_ptr<const Texture2D>& texture) {
     } else if (fresh || tex.uploadPending()) {
         ++stats_.textureUploads;
         const int w = tex.width(), h = tex.height();
+        stats_.texelsUploaded += static_cast<long long>(w) * h;
         t.width = w, t.height = h, t.format = tex.format();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         t.alphaOnly = false;

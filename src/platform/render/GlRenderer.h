@@ -36,6 +36,7 @@ public:
         int materialSwitches = 0;
         int textureUploads = 0;
         int partialTextureUploads = 0;  // of those, the ones that sent only a changed rectangle
+        long long texelsUploaded = 0;   // texels sent by all of them
     };
 
     GlRenderer();

@@ -2,6 +2,7 @@
 // the window tests (which start it under Xvfb). Modes:
 //   shot PNG     lit boxes and a UI text; writes the frame and where the boxes and the text should be
 //   texture      a textured box, before and after its texture is changed and applied
+//   region       a textured box whose texture changes in a band of rows sent as a changed rectangle
 //   meshedit     a box whose vertices are moved in place, before and after
 //   button       a UI button pressed and released through SDL mouse events
 //   sound [--nosound]  a tone played for half a second (run with SDL's disk audio driver)
@@ -185,6 +186,53 @@ int TextureChange() {
     tex->Apply();
     p.Frame();
     p.PrintPixel("after", centre);
+    return 0;
+}
+
+// A painted band sent as a changed rectangle. The box's texture starts red; then its bottom four rows turn blue
+// and are marked as a region, while its top four turn green unmarked. The region's frame must send just those
+// rows (the green stays in main memory), and a whole Apply afterwards sends everything. Each frame reports its
+// uploads (all, partial, texels) and a count of red, blue and green pixels down the box's middle column.
+int RegionUpload() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    GameObject* cam = p.MakeCamera();
+    MeshRenderer* box = p.MakeBox("Box", {0, 0, 0}, Color::White(), 2);
+    auto tex = Texture2D::CreateSolid(16, 16, Color(1, 0, 0, 1));
+    box->sharedMaterial()->SetMainTexture(tex);
+    Camera* c = cam->GetComponent<Camera>();
+    const int x = static_cast<int>(c->WorldToScreenPoint({0, 0, -1}).x);
+    const int yLo = static_cast<int>(c->WorldToScreenPoint({0, -0.9f, -1}).y);
+    const int yHi = static_cast<int>(c->WorldToScreenPoint({0, 0.9f, -1}).y);
+    auto report = [&](const char* key) {
+        const GlRenderer::Stats& st = p.session.renderer().stats();
+        std::printf("%s_uploads %d %d %lld\n", key, st.textureUploads, st.partialTextureUploads, st.texelsUploaded);
+        auto px = p.session.renderer().ReadPixels();
+        const int w = p.session.renderer().viewportWidth();
+        int red = 0, blue = 0, green = 0;
+        for (int y = std::min(yLo, yHi); y <= std::max(yLo, yHi); ++y) {
+            const uint8_t* q = &px[(static_cast<size_t>(y) * w + x) * 4];
+            const int r = q[0], g = q[1], b = q[2];
+            if (r > g + 40 && r > b + 40) ++red;
+            else if (b > r + 40 && b > g + 40) ++blue;
+            else if (g > r + 40 && g > b + 40) ++green;
+        }
+        std::printf("%s_column %d %d %d\n", key, red, blue, green);
+        p.session.window().SwapBuffers();
+    };
+    p.Frame();
+    report("first");
+    for (int ty = 0; ty < 16; ++ty)
+        for (int tx = 0; tx < 16; ++tx) {
+            if (ty < 4) tex->SetPixel(tx, ty, Color(0, 0, 1, 1));
+            if (ty >= 12) tex->SetPixel(tx, ty, Color(0, 1, 0, 1));
+        }
+    tex->ApplyRegion(0, 0, 16, 4);
+    p.Frame();
+    report("region");
+    tex->Apply();
+    p.Frame();
+    report("whole");
     return 0;
 }
 
@@ -418,6 +466,7 @@ int main(int argc, char** argv) {
     if (mode == "shot" && argc > 2) rc = Shot(argv[2]);
     else if (mode == "texture") rc = TextureChange();
     else if (mode == "meshedit") rc = MeshEdit();
+    else if (mode == "region") rc = RegionUpload();
     else if (mode == "gui") rc = GuiPassProbe();
     else if (mode == "inspector") rc = InspectorToggle();
     else if (mode == "safearea") rc = SafeArea();
@@ -426,7 +475,7 @@ int main(int argc, char** argv) {
     else if (mode == "button") rc = ButtonPress();
     else if (mode == "sound") rc = Sound(!(argc > 2 && std::string(argv[2]) == "--nosound"));
     else {
-        std::fprintf(stderr, "usage: window_probe shot PNG | texture | meshedit | button | gui | inspector | safearea | transparent | effects PNG | sound [--nosound]\n");
+        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | inspector | safearea | transparent | effects PNG | sound [--nosound]\n");
         return 2;
     }
     std::fflush(stdout);
