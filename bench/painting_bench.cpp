@@ -8,6 +8,7 @@
 //             Embree's scene commit; nearest point against rtcPointQuery running our closest-point code.
 // Embree runs on one thread. Before timing, the tree's first hits are checked against Embree's.
 // Our searches count heap allocations per call: steady searching should make none.
+// Shaped stamps: the same stamps through a 64 x 64 round mask, with the cost relative to the solid stamp.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "painting/Kroma_Brush.h"
 #include "painting/Kroma_Helper.h"
 #include "painting/Kroma_Painter.h"
+#include "painting/Kroma_SolidRun.h"
 #include "painting/Kroma_Tree.h"
 #include "painting/Kroma_TriangleMath.h"
 #include "platform/assets/Mesh.h"
@@ -153,7 +155,7 @@ std::shared_ptr<Texture2D> RoundMask() {
 }
 
 // The same stamps as BM_Stamp_Kroma through the round mask.
-void BM_Stamp_KromaShaped(benchmark::State& state) {
+void ShapedStamps(benchmark::State& state) {
     const Placement placement = static_cast<Placement>(state.range(0));
     const bool replace = state.range(1) == 1, noise = state.range(2) == 1;
     StampSetup s = MakeStamps(placement, noise);
@@ -163,6 +165,16 @@ void BM_Stamp_KromaShaped(benchmark::State& state) {
     brush.Opacity = 0.8f;
     brush.Shape = RoundMask();
     TimeStamps(state, s, noise, [&](size_t k) { brush.Paint(s.canvas.get(), s.matrices[k]); });
+}
+
+void BM_Stamp_KromaShaped(benchmark::State& state) { ShapedStamps(state); }
+
+// The per-pixel shaped walk, which machines without the wide forms still take: the cost before the eight-pixel
+// shaped form.
+void BM_Stamp_KromaShapedPerPixel(benchmark::State& state) {
+    kroma_walk::SetWideSolidEnabled(false);
+    ShapedStamps(state);
+    kroma_walk::SetWideSolidEnabled(true);
 }
 
 void BM_Stamp_Floor(benchmark::State& state) {
@@ -246,6 +258,7 @@ void PixmanArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Stamp_Kroma)->Apply(StampArgs)->UseManualTime();
 BENCHMARK(BM_Stamp_KromaShaped)->Apply(StampArgs)->UseManualTime();
+BENCHMARK(BM_Stamp_KromaShapedPerPixel)->Apply(StampArgs)->UseManualTime();
 #ifdef KROMA_BENCH_PIXMAN
 BENCHMARK(BM_Stamp_Pixman)->Apply(PixmanArgs)->UseManualTime();
 #endif
@@ -597,7 +610,8 @@ public:
                 Ratio("nearest " + rest, t, {"BM_Nearest_Embree/" + rest}, {"embree"});
             }
         }
-        std::printf("\nshaped stamp cost (through the round mask / solid, the same stamps)\n");
+        std::printf("\nshaped stamp cost (through the round mask / solid, the same stamps; per pixel is the walk "
+                    "without the eight-pixel shaped form)\n");
         for (const auto& [name, t] : seconds_) {
             const std::string shaped = "BM_Stamp_KromaShaped/";
             if (name.rfind(shaped, 0) != 0) continue;
@@ -605,7 +619,10 @@ public:
             auto solid = seconds_.find("BM_Stamp_Kroma/" + rest);
             if (solid == seconds_.end()) continue;
             std::string shown = rest.substr(0, rest.find("/manual_time"));
-            std::printf("  %-42s  %.2fx\n", shown.c_str(), t / solid->second);
+            std::printf("  %-42s  %6.2fx", shown.c_str(), t / solid->second);
+            auto perPixel = seconds_.find("BM_Stamp_KromaShapedPerPixel/" + rest);
+            if (perPixel != seconds_.end()) std::printf("   per pixel %6.2fx", perPixel->second / solid->second);
+            std::printf("\n");
         }
     }
 
