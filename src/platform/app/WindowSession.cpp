@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <thread>
@@ -78,6 +79,8 @@ void WindowSession::DrawReloadError() {
     ImGui::Begin("##reload", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
+    // The GUI font is baked large for the game's own text; a note this long wants about 45 lines to the screen.
+    ImGui::SetWindowFontScale(std::max(11.0f, ImGui::GetIO().DisplaySize.y / 45.0f) / GuiPass::kBakedFontSize);
     ImGui::PushTextWrapPos(ImGui::GetIO().DisplaySize.x - 32);
     ImGui::TextColored(ImVec4(1, 0.45f, 0.45f, 1), "%s",
                        watcher_->errorIsFatal() ? "Reload failed; the running scene stays (F5 retries):"
@@ -106,7 +109,7 @@ int WindowSession::Run(Engine& engine, const RunOptions& options, const volatile
         // Between frames, so the reload lands where a scene load would: after the frame's end.
         if (watcher_) {
             if (reloadKey_) watcher_->Reload();
-            else if (!screenshot) watcher_->Poll();
+            else watcher_->Poll();
         }
         reloadKey_ = false;
         if (screenshot && f == frames - 1) {
