@@ -40,9 +40,10 @@ struct Outcome {
     std::string output;
 };
 
-Outcome Lipstick(const std::string& args) {
+// Standard output, with the errors too unless only the output is wanted (a document it prints).
+Outcome Lipstick(const std::string& args, bool withErrors = true) {
     Outcome r;
-    const std::string cmd = std::string(LIPSTICK_EXE) + " " + args + " 2>&1";
+    const std::string cmd = std::string(LIPSTICK_EXE) + " " + args + (withErrors ? " 2>&1" : "");
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return r;
     char buf[4096];
@@ -79,6 +80,27 @@ TEST(LevelAuthoringTest, GuideLevelPassesTheFileCheck) {
     const Outcome r = Lipstick("--check-scenes --scene-file " + kGuideLevel.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("minimal-level.json is valid"), std::string::npos) << r.output;
+}
+
+// The JSON catalogue carries what the Markdown one shows, for tools: kinds, defaults, meanings, methods.
+TEST(LevelAuthoringTest, DescribeJsonListsFieldsWithKindDefaultAndMeaning) {
+    const Outcome r = Lipstick("--describe json", false);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const Json doc = Json::parse(r.output);
+    const Json* manager = nullptr;
+    for (const Json& t : doc["types"])
+        if (t["name"] == "GameManager") manager = &t;
+    ASSERT_NE(manager, nullptr);
+    const Json* mode = nullptr;
+    for (const Json& f : (*manager)["fields"])
+        if (f["name"] == "modeindex") mode = &f;
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ((*mode)["kind"], "int");
+    EXPECT_EQ((*mode)["default"], 0);
+    EXPECT_NE((*mode)["meaning"].get<std::string>().find("mode 3"), std::string::npos);
+    EXPECT_NE(std::find((*manager)["methods"].begin(), (*manager)["methods"].end(), "TapToPlay()"),
+              (*manager)["methods"].end());
+    for (const Json& t : doc["types"]) EXPECT_NE(t["name"], "Transform") << "the Transform is implicit in files";
 }
 
 // The guide's level is complete: the autopilot taps to play, gathers the lipsticks, reaches the mountain, and the

@@ -57,7 +57,8 @@ bool WindowSession::Start(Engine& engine, const RunOptions& options) {
     } else {
         gui_.reset();
     }
-    if (options.replayPath.empty()) watcher_ = std::make_unique<SceneWatcher>(engine);
+    // A reload is no input a recording keeps, so recorded and replayed sessions do without live reload.
+    if (options.replayPath.empty() && options.recordPath.empty()) watcher_ = std::make_unique<SceneWatcher>(engine);
     if (!options.noSound) {
         mixer_ = std::make_unique<SdlAudioMixer>();
         if (mixer_->Open()) {

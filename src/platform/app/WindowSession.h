@@ -37,7 +37,7 @@ public:
             const std::function<bool()>& step = {});
 
     Window& window() { return window_; }
-    // Live reload of the running scene's files; null for replays, which must show the recorded frames.
+    // Live reload of the running scene's files; null for replays and --record runs, whose frames must match.
     SceneWatcher* watcher() { return watcher_.get(); }
     Inspector& inspector() { return inspector_; }
     GlRenderer& renderer() { return renderer_; }
