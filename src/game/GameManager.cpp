@@ -1,5 +1,7 @@
 #include "game/GameManager.h"
 
+#include <filesystem>
+
 #include "game/GameData.h"
 #include "game/SoundManager.h"
 #include "platform/app/Analytics.h"
@@ -31,7 +33,19 @@ namespace {
 std::string ProgressionLevel() { return "Level" + std::to_string(GameData::GetLevel()); }
 std::string ProgressionGlobalLevel() { return "GlobalLevel" + std::to_string(GameData::GetGlobalLevel()); }
 void ReloadCurrentScene() {
-    if (Scene* s = SceneManager::GetActiveScene()) SceneManager::LoadScene(s->name);
+    Scene* s = SceneManager::GetActiveScene();
+    if (!s) return;
+    // A level played from a file of its own (--scene-file) goes on from that file: by name, the scene folder
+    // would give a shipped scene of the same name, or none.
+    if (Engine* engine = Engine::Current(); engine && !s->path.empty()) {
+        std::error_code ec;
+        auto shipped = engine->scenes().PathOf(s->name);
+        if (!shipped || !std::filesystem::equivalent(*shipped, s->path, ec)) {
+            engine->RequestSceneLoadFile(s->path);
+            return;
+        }
+    }
+    SceneManager::LoadScene(s->name);
 }
 }  // namespace
 

@@ -86,28 +86,34 @@ public:
 
     static void Describe(Fields<GameManager>& f) {
         using G = GameManager;
-        f.Field("levels", &G::levels)
-            .Field("repeatFromLevel", &G::repeatFromLevel)
-            .Field("currentMoney", &G::currentMoney)
-            .Field("textLevelNo", &G::textLevelNo)
-            .Field("textCurrency", &G::textCurrency)
-            .Field("cam", &G::cam)
+        f.About("The level scene's controller: shows the saved level, keeps the run's money and runs the end of a "
+                "level.")
+            .Field("levels", &G::levels,
+                "level roots by index; saved progress picks 1, 2, ... and wraps to repeatFromLevel; entry 0 is never chosen")
+            .Field("repeatFromLevel", &G::repeatFromLevel,
+                "the level the rotation goes back to after the last one (not level 1's tutorial)")
+            .Field("currentMoney", &G::currentMoney, "the run's tally of coins, shown on the money tag")
+            .Field("textLevelNo", &G::textLevelNo, "HUD text that shows \"LVL n\"")
+            .Field("textCurrency", &G::textCurrency, "HUD text that shows the coin balance")
+            .Field("cam", &G::cam, "the main camera, moved to the finish by the end sequence")
             .Field("listOfCurrencyAnimSale", &G::listOfCurrencyAnimSale)
             .Field("currencyAnimFinish", &G::currencyAnimFinish)
             .Field("lipstickApplied", &G::lipstickApplied)
-            .Field("levelCompletedPage", &G::levelCompletedPage)
+            .Field("levelCompletedPage", &G::levelCompletedPage,
+                "the page shown when a level ends (the LevelCompletePage template)")
             .Field("leaderboardUi", &G::leaderboardUi)
             .Field("settingPage", &G::settingPage)
             .Field("settingsButton", &G::settingsButton)
             .Field("lastMoneyPoint", &G::lastMoneyPoint)
-            .Field("CurrentPlayer", &G::CurrentPlayer)
-            .Field("modeindex", &G::modeindex)
-            .Field("shadeColor", &G::shadeColor)
-            .Field("shadeRimColor", &G::shadeRimColor)
-            .Field("currentSet", &G::currentSet)
-            .Field("gameStart", &G::gameStart)
+            .Field("CurrentPlayer", &G::CurrentPlayer, "the runner")
+            .Field("modeindex", &G::modeindex,
+                "runner mode; lipsticks join the line only in mode 3, 0 lets the runner pass through them")
+            .Field("shadeColor", &G::shadeColor, "colour of each shade id, as shade machines paint it")
+            .Field("shadeRimColor", &G::shadeRimColor, "rim colour of each shade id")
+            .Field("currentSet", &G::currentSet, "the last track piece; pieces that leave the screen move ahead of it")
+            .Field("gameStart", &G::gameStart, "true once the player has tapped to play")
             .Field("globalStop", &G::globalStop)
-            .Field("handIcon", &G::handIcon)
+            .Field("handIcon", &G::handIcon, "the drag hint shown before the first tap")
             .Field("effectObstacleHit", &G::effectObstacleHit)
             .Field("effectDecorateHit", &G::effectDecorateHit)
             .Field("brush", &G::brush)
@@ -121,6 +127,10 @@ public:
             .Method("UpdateMoneyTag", &G::UpdateMoneyTag)
             .Method("ButtonSetMode", &G::ButtonSetMode);
     }
+
+    // What a level scene needs to be playable and the loader cannot see: levels the saved progress can reach, an
+    // end on each, a runner mode that collects (GameManagerChecks.cpp).
+    void CheckBindings(std::vector<std::string>& errors) const override;
 
     // True from the first OnFinish: the end sequence runs once, and pause and Retry are off from then on.
     bool endSequenceStarted() const { return endStarted_; }

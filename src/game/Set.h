@@ -18,8 +18,8 @@ public:
     void Update() override;
 
     static void Describe(Fields<Set>& f) {
-        f.Field("startPoint", &Set::startPoint)
-            .Field("endPoint", &Set::endPoint)
+        f.Field("startPoint", &Set::startPoint, "where the piece begins")
+            .Field("endPoint", &Set::endPoint, "where the next piece is put when this one moves ahead")
             .Field("maxDistanceForPlayer", &Set::maxDistanceForPlayer);
     }
 };

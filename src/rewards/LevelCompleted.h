@@ -59,7 +59,7 @@ public:
             .Field("buttonGet", &L::buttonGet)
             .Field("buttonClaim", &L::buttonClaim)
             .Field("currencyAnimFinish", &L::currencyAnimFinish)
-            .Field("cam", &L::cam)
+            .Field("cam", &L::cam, "the scene's camera: the coins fly from the finish point on screen")
             .Field("atPoint", &L::atPoint)
             .Method("ButtonClaim", &L::ButtonClaim)
             .Method("ButtonGetOnly", &L::ButtonGetOnly)

@@ -14,9 +14,9 @@ public:
     float touchSensitivity = 0.02f; // world units of target movement per unit of drag
 
     static void Describe(Fields<PlayerFeatureScriptable>& f) {
-        f.Field("forwardSpeed", &PlayerFeatureScriptable::forwardSpeed)
-            .Field("leftRightSpeed", &PlayerFeatureScriptable::leftRightSpeed)
-            .Field("touchSensitivity", &PlayerFeatureScriptable::touchSensitivity);
+        f.Field("forwardSpeed", &PlayerFeatureScriptable::forwardSpeed, "units a second down the track")
+            .Field("leftRightSpeed", &PlayerFeatureScriptable::leftRightSpeed, "how fast the runner closes on the steered x")
+            .Field("touchSensitivity", &PlayerFeatureScriptable::touchSensitivity, "track units per unit of drag");
     }
 };
 

@@ -27,6 +27,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/input/InputScript.h"
 #include "platform/net/ServiceAddresses.h"
+#include "platform/scene/ComponentCatalogue.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/scene/StateDump.h"
 #include "platform/ui/Inspector.h"
@@ -92,6 +93,21 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     EngineOptions engineOptions;
     engineOptions.assetDir = options.assetDir;
     if (!options.assetDir.empty()) Application::SetDataPath(options.assetDir.string());
+    if (!options.describe.empty()) {
+        Engine engine(engineOptions);
+        std::cout << DescribeComponents(engine.world(),
+                                        options.describe == "json" ? CatalogueFormat::Json : CatalogueFormat::Markdown);
+        return 0;
+    }
+    if (options.checkScenes && !options.sceneFile.empty()) {
+        // An authored file on its own: what it says, the templates it builds, and what its level needs to play.
+        Engine engine(engineOptions);
+        auto errors = engine.scenes().Check(options.sceneFile, false);
+        for (auto& e : errors) std::cerr << e << "\n";
+        std::cerr << (errors.empty() ? options.sceneFile + " is valid\n"
+                                     : std::to_string(errors.size()) + " error(s) found in " + options.sceneFile + "\n");
+        return errors.empty() ? 0 : 1;
+    }
     if (options.checkScenes) {
         Engine engine(engineOptions);
         auto errors = engine.scenes().CheckAll();

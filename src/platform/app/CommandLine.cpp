@@ -26,7 +26,9 @@ std::string UsageText() {
            "  --assets DIR        the game data folder (default: assets beside the program, or the installed one)\n"
            "  --seed N            seed for the random generator\n"
            "  --dump PATH         write the final state as JSON to PATH\n"
-           "  --check-scenes      validate every scene and template, exit non-zero on any error\n"
+           "  --check-scenes      validate every scene and template (with --scene-file: that file, the templates it\n"
+           "                      uses and what its level needs to be playable); exit non-zero on any error\n"
+           "  --describe [json]   print every component type with its fields and methods, as Markdown or JSON\n"
            "  --width N --height N  window size in pixels (default 540 x 960)\n"
            "  --fullscreen --windowed\n"
            "  --nosound           no sound device; sounds play silently\n"
@@ -59,6 +61,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--help" || a == "-h") r.options.help = true;
         else if (a == "--version") r.options.version = true;
         else if (a == "--check-scenes") r.options.checkScenes = true;
+        else if (a == "--describe") {
+            r.options.describe = "markdown";
+            if (i + 1 < args.size() && (args[i + 1] == "json" || args[i + 1] == "markdown")) r.options.describe = args[++i];
+        }
         else if (a == "--fullscreen") r.options.fullscreen = true;
         else if (a == "--windowed") r.options.fullscreen = false;
         else if (a == "--nosound") r.options.noSound = true;

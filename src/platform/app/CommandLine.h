@@ -12,7 +12,8 @@ struct RunOptions {
     bool headless = false;
     bool help = false;
     bool version = false;
-    bool checkScenes = false;
+    bool checkScenes = false;  // with --scene-file, checks that file and the templates it uses
+    std::string describe;      // --describe [markdown|json]: the component catalogue; empty when not asked
     std::string scene;        // --scene NAME
     std::string sceneFile;    // --scene-file PATH
     int64_t frames = -1;      // --frames N; -1 runs until quit

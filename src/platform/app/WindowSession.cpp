@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <thread>
 
@@ -41,14 +45,20 @@ bool WindowSession::Start(Engine& engine, const RunOptions& options) {
     gui_ = std::make_unique<GuiPass>();
     if (gui_->Init(window_.handle(), window_.glContext(), fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf")) {
         engine.AddSystem(gui_.get());
-        window_.rawEventHook = [this](const SDL_Event& e) { gui_->ProcessEvent(e); };
-        if (Inspector::Allowed())
-            gui_->panels = [this, &engine] {
-                if (window_.inspectorRequested()) inspector_.Draw(engine.world());
-            };
+        window_.rawEventHook = [this](const SDL_Event& e) {
+            gui_->ProcessEvent(e);
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F5 && !e.key.repeat) reloadKey_ = true;
+        };
+        const bool inspector = Inspector::Allowed();
+        gui_->panels = [this, &engine, inspector] {
+            if (inspector && window_.inspectorRequested()) inspector_.Draw(engine.world());
+            DrawReloadError();
+        };
     } else {
         gui_.reset();
     }
+    // A reload is no input a recording keeps, so recorded and replayed sessions do without live reload.
+    if (options.replayPath.empty() && options.recordPath.empty()) watcher_ = std::make_unique<SceneWatcher>(engine);
     if (!options.noSound) {
         mixer_ = std::make_unique<SdlAudioMixer>();
         if (mixer_->Open()) {
@@ -59,6 +69,26 @@ bool WindowSession::Start(Engine& engine, const RunOptions& options) {
         }
     }
     return true;
+}
+
+// A reload that failed, or loaded with errors, says so over the game until the next clean one.
+void WindowSession::DrawReloadError() {
+    if (!watcher_ || watcher_->error().empty()) return;
+    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(ImGui::GetIO().DisplaySize.x - 16, FLT_MAX));
+    ImGui::Begin("##reload", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
+                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
+    // The GUI font is baked large for the game's own text; a note this long wants about 45 lines to the screen.
+    ImGui::SetWindowFontScale(std::max(11.0f, ImGui::GetIO().DisplaySize.y / 45.0f) / GuiPass::kBakedFontSize);
+    ImGui::PushTextWrapPos(ImGui::GetIO().DisplaySize.x - 32);
+    ImGui::TextColored(ImVec4(1, 0.45f, 0.45f, 1), "%s",
+                       watcher_->errorIsFatal() ? "Reload failed; the running scene stays (F5 retries):"
+                                                : "Reloaded with errors (the fields keep their defaults):");
+    ImGui::TextUnformatted(watcher_->error().c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::End();
 }
 
 int WindowSession::Run(Engine& engine, const RunOptions& options, const volatile std::sig_atomic_t& interrupted,
@@ -77,6 +107,12 @@ int WindowSession::Run(Engine& engine, const RunOptions& options, const volatile
         renderer_.SetViewport(window_.drawableWidth(), window_.drawableHeight());
         if (!step) engine.Step();
         else if (!step()) break;
+        // Between frames, so the reload lands where a scene load would: after the frame's end.
+        if (watcher_) {
+            if (reloadKey_) watcher_->Reload();
+            else watcher_->Poll();
+        }
+        reloadKey_ = false;
         if (screenshot && f == frames - 1) {
             auto px = renderer_.ReadPixels();
             if (GlRenderer::WritePng(options.screenshotPath, renderer_.viewportWidth(), renderer_.viewportHeight(), px))

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/app/CommandLine.h"
+#include "platform/app/SceneWatcher.h"
 #include "platform/app/Window.h"
 #include "platform/audio/SdlAudioMixer.h"
 #include "platform/render/GlRenderer.h"
@@ -36,17 +37,23 @@ public:
             const std::function<bool()>& step = {});
 
     Window& window() { return window_; }
+    // Live reload of the running scene's files; null for replays and --record runs, whose frames must match.
+    SceneWatcher* watcher() { return watcher_.get(); }
     Inspector& inspector() { return inspector_; }
     GlRenderer& renderer() { return renderer_; }
     bool soundDevice() const { return mixer_ != nullptr; }
 
 private:
+    void DrawReloadError();
+
     Engine* engine_ = nullptr;
     Window window_;
     GlRenderer renderer_;
     std::unique_ptr<GuiPass> gui_;
     Inspector inspector_;
     std::unique_ptr<SdlAudioMixer> mixer_;
+    std::unique_ptr<SceneWatcher> watcher_;
+    bool reloadKey_ = false;  // F5 since the last frame
     std::string error_;
 };
 

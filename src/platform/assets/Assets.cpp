@@ -218,7 +218,9 @@ std::shared_ptr<Mesh> Assets::LoadMesh(const std::string& name) {
         auto file = Root() / "meshes" / (name + ".json");
         auto j = ReadAssetJson(file);
         if (!j) {
-            Log::Error("mesh \"" + name + "\" is neither built in nor in " + (Root() / "meshes").string());
+            // Most meshes are built in and the shipped game has no meshes folder: name what there is to pick from.
+            Log::Error("mesh \"" + name + "\" is not built in (Cube, Sphere, Quad, Plane, Cylinder, Capsule, Coin, "
+                       "LipstickCase, LipstickColor0-2, Face) and there is no file " + file.string());
             return nullptr;
         }
         return ParseMesh(name, *j, file);

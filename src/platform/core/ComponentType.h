@@ -22,9 +22,77 @@
 
 namespace lip {
 
+// What a field holds, in words, for `lipstick --describe`; empty where only the default's JSON kind can tell.
+template <class V>
+std::string FieldKindName();
+
+namespace detail {
+template <class V>
+struct FieldKind {
+    static std::string Name() {
+        if constexpr (std::is_same_v<V, bool>) return "bool";
+        else if constexpr (std::is_same_v<V, int> || std::is_same_v<V, int64_t>) return "int";
+        else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) return "float";
+        else if constexpr (std::is_same_v<V, std::string>) return "string";
+        else if constexpr (std::is_same_v<V, Vector2>) return "Vector2";
+        else if constexpr (std::is_same_v<V, Vector3>) return "Vector3";
+        else if constexpr (std::is_same_v<V, Vector4>) return "Vector4";
+        else if constexpr (std::is_same_v<V, Quaternion>) return "Quaternion";
+        else if constexpr (std::is_same_v<V, Color>) return "Color";
+        else if constexpr (std::is_same_v<V, Rect>) return "Rect";
+        else if constexpr (std::is_enum_v<V>) {
+            if constexpr (EnumNames<V>::defined) {
+                std::string out = "one of ";
+                for (size_t i = 0; i < std::size(EnumNames<V>::names); ++i)
+                    out += (i ? "|" : "") + std::string(EnumNames<V>::names[i]);
+                return out;
+            } else {
+                return "enumeration (number)";
+            }
+        } else if constexpr (requires(RecordFields<V>& f) { V::Describe(f); }) {
+            std::string out = "record {";
+            bool first = true;
+            for (const auto& e : RecordDescription<V>().entries) {
+                out += (first ? "" : ", ") + e.name;
+                first = false;
+            }
+            return out + "}";
+        } else {
+            return "";
+        }
+    }
+};
+template <class V>
+struct FieldKind<std::vector<V>> {
+    static std::string Name() {
+        std::string inner = FieldKindName<V>();
+        return inner.empty() ? "list" : "list of " + inner;
+    }
+};
+template <class T>
+struct FieldKind<std::shared_ptr<T>> {
+    static std::string Name() { return "asset name"; }
+};
+template <class T>
+struct FieldKind<Ref<T>> {
+    static std::string Name() {
+        if constexpr (std::is_same_v<T, GameObject>) return "object reference";
+        else if constexpr (requires { T::StaticType(); }) return T::StaticType().name + " reference";
+        else return "reference";
+    }
+};
+}  // namespace detail
+
+template <class V>
+std::string FieldKindName() {
+    return detail::FieldKind<V>::Name();
+}
+
 struct FieldEntry {
     std::string name;
+    std::string meaning;  // one line for `lipstick --describe` and docs/components.md
     virtual ~FieldEntry() = default;
+    virtual std::string Kind() const = 0;
     virtual bool Load(Component* c, const Json& value, LoadContext& ctx) const = 0;
     virtual Json Save(const Component* c, SaveContext& ctx) const = 0;
 };
@@ -48,6 +116,7 @@ struct ComponentType {
     const PassRunner* passes = nullptr;  // null for abstract classes
     std::vector<std::unique_ptr<FieldEntry>> fields;    // this class's own, base fields come first via `base`
     std::vector<MethodEntry> methods;
+    std::string summary;  // one line on what it is for (Fields::About)
     // The world keeps a list of this type's live components (World::ForEachLive); set once with World::TrackLive.
     mutable bool trackedLive = false;
 
@@ -64,7 +133,7 @@ public:
     explicit Fields(ComponentType& t) : type_(t) {}
 
     template <class V, class Owner>
-    Fields& Field(const char* name, V Owner::*member) {
+    Fields& Field(const char* name, V Owner::*member, const char* meaning = "") {
         static_assert(std::is_base_of_v<Owner, C>);
         struct Entry : FieldEntry {
             V Owner::*m;
@@ -74,9 +143,11 @@ public:
             Json Save(const Component* c, SaveContext& ctx) const override {
                 return FieldCodec<V>::Write(static_cast<const C*>(c)->*m, ctx);
             }
+            std::string Kind() const override { return FieldKindName<V>(); }
         };
         auto e = std::make_unique<Entry>();
         e->name = name;
+        e->meaning = meaning;
         e->m = member;
         type_.fields.push_back(std::move(e));
         return *this;
@@ -84,7 +155,7 @@ public:
 
     // A field read and written through accessors, for state that must stay consistent when set.
     template <class V>
-    Fields& Property(const char* name, V (C::*getter)() const, void (C::*setter)(V)) {
+    Fields& Property(const char* name, V (C::*getter)() const, void (C::*setter)(V), const char* meaning = "") {
         struct Entry : FieldEntry {
             V (C::*get)() const;
             void (C::*set)(V);
@@ -97,12 +168,20 @@ public:
             Json Save(const Component* c, SaveContext& ctx) const override {
                 return FieldCodec<std::decay_t<V>>::Write((static_cast<const C*>(c)->*get)(), ctx);
             }
+            std::string Kind() const override { return FieldKindName<std::decay_t<V>>(); }
         };
         auto e = std::make_unique<Entry>();
         e->name = name;
+        e->meaning = meaning;
         e->get = getter;
         e->set = setter;
         type_.fields.push_back(std::move(e));
+        return *this;
+    }
+
+    // One line on what the component is for, for `lipstick --describe`.
+    Fields& About(const char* summary) {
+        type_.summary = summary;
         return *this;
     }
 

@@ -9,8 +9,9 @@ using namespace physics_detail;
 LIP_REGISTER_COMPONENT(BoxCollider)
 
 void BoxCollider::Describe(Fields<BoxCollider>& f) {
-    f.Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
-        .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+    f.About("A box-shaped collider.")
+        .Property("center", &BoxCollider::center, &BoxCollider::SetCenter, "the box's centre, local to the object")
+        .Property("size", &BoxCollider::size, &BoxCollider::SetSize, "the box's edge lengths, local to the object");
 }
 
 void BoxCollider::SetCenter(Vector3 c) {

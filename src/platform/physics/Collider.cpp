@@ -11,8 +11,9 @@ namespace lip {
 LIP_REGISTER_COMPONENT(Collider)
 
 void Collider::Describe(Fields<Collider>& f) {
-    f.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
-        .Property("isStatic", &Collider::isStatic, &Collider::SetIsStatic);
+    f.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger,
+               "reports overlaps without blocking; end markers and pick-ups are triggers")
+        .Property("isStatic", &Collider::isStatic, &Collider::SetIsStatic, "never moves (scenery, markers)");
 }
 
 Collider::~Collider() {

@@ -36,13 +36,14 @@ bool Usable(const Camera* c) {
 }  // namespace
 
 void Camera::Describe(Fields<Camera>& f) {
-    f.Field("fieldOfView", &Camera::fieldOfView)
+    f.About("A camera; the one tagged \"MainCamera\" draws the world.")
+        .Field("fieldOfView", &Camera::fieldOfView, "vertical field of view in degrees")
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("orthographic", &Camera::orthographic)
         .Field("orthographicSize", &Camera::orthographicSize)
         .Field("depth", &Camera::depth)
-        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("backgroundColor", &Camera::backgroundColor, "what the frame is cleared to")
         .Field("cullingMask", &Camera::cullingMask);
 }
 

@@ -8,7 +8,11 @@ namespace lip {
 
 LIP_REGISTER_COMPONENT(MeshFilter)
 
-void MeshFilter::Describe(Fields<MeshFilter>& f) { f.Field("mesh", &MeshFilter::sharedMesh); }
+void MeshFilter::Describe(Fields<MeshFilter>& f) {
+    f.About("The mesh a MeshRenderer draws.")
+        .Field("mesh", &MeshFilter::sharedMesh,
+               "a built-in mesh by name (listed in docs/level-authoring.md) or assets/meshes/<name>.json");
+}
 
 Mesh* MeshFilter::mesh() {
     if (sharedMesh && !ownCopy_) {

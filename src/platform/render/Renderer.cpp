@@ -9,7 +9,8 @@ namespace lip {
 LIP_REGISTER_COMPONENT(Renderer)
 
 void Renderer::Describe(Fields<Renderer>& f) {
-    f.Field("materials", &Renderer::sharedMaterials_).Field("sortingOrder", &Renderer::sortingOrder);
+    f.Field("materials", &Renderer::sharedMaterials_, "material names from assets/materials, one per sub-mesh")
+        .Field("sortingOrder", &Renderer::sortingOrder);
 }
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {

@@ -1,6 +1,7 @@
 #include "platform/scene/SceneLibrary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -29,6 +30,38 @@ const char* const kObjectKeys[] = {"id", "name", "tag", "layer", "active", "tran
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name != "." &&
            name != "..";
+}
+
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The registry holds well over a hundred types: name the few a typo most likely meant, and where the rest are.
+std::string SuggestTypes(const std::string& wrong) {
+    std::vector<std::pair<size_t, std::string>> near;
+    for (const ComponentType* t : TypeRegistry::All()) {
+        if (!t->create) continue;
+        size_t d = EditDistance(wrong, t->name);
+        if (d <= std::max<size_t>(2, wrong.size() / 3)) near.emplace_back(d, t->name);
+    }
+    std::sort(near.begin(), near.end());
+    std::string out;
+    for (size_t i = 0; i < near.size() && i < 3; ++i) out += (i ? ", " : "; did you mean ") + near[i].second;
+    if (!near.empty()) out += "?";
+    return out + " (lipstick --describe lists every type)";
 }
 
 bool IsKnownObjectKey(const std::string& k) {
@@ -289,7 +322,7 @@ GameObject* SceneLibrary::BuildObject(const Json& o, Transform* parent, Scene* s
                 std::string typeName = c["type"].get<std::string>();
                 const ComponentType* type = TypeRegistry::Find(typeName);
                 if (!type) {
-                    cerr("unknown component type \"" + typeName + "\"");
+                    cerr("unknown component type \"" + typeName + "\"" + SuggestTypes(typeName));
                     continue;
                 }
                 if (type == &Transform::StaticType()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/core/ComponentType.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/UiEventSystem.h"
@@ -78,10 +79,15 @@ void Button::CheckBindings(std::vector<std::string>& errors) const {
             continue;
         }
         bool found = false;
-        for (const auto& c : target->components()) found = found || c->Type().FindMethod(call.method) != nullptr;
+        std::string offered;
+        for (const auto& c : target->components()) {
+            found = found || c->Type().FindMethod(call.method) != nullptr;
+            for (const ComponentType* t = &c->Type(); t; t = t->base)
+                for (const MethodEntry& m : t->methods) offered += (offered.empty() ? "" : ", ") + m.name;
+        }
         if (!found)
             errors.push_back("Button: onClick calls " + call.method + ", which nothing on \"" + target->Path() +
-                             "\" has");
+                             "\" has; " + (offered.empty() ? "it has no methods to call" : "its methods are " + offered));
     }
 }
 

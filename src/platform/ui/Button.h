@@ -43,7 +43,10 @@ public:
     void CheckBindings(std::vector<std::string>& errors) const override;
 
     static void Describe(Fields<Button>& f) {
-        f.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+        f.About("A tappable UI element; needs a RectTransform and usually an Image.")
+            .Field("interactable", &Button::interactable, "false greys it out and ignores taps")
+            .Field("onClick", &Button::onClick,
+                   "calls made on a tap: {\"target\": object id, \"method\": name, \"argument\"?: int}");
     }
 
 private:

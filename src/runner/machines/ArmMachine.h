@@ -23,7 +23,7 @@ public:
     static void Describe(Fields<ArmMachine>& f) {
         f.Field("grabingPoint", &ArmMachine::grabingPoint)
             .Field("triggerPoint", &ArmMachine::triggerPoint)
-            .Field("noOfLipstickToGrap", &ArmMachine::noOfLipstickToGrap);
+            .Field("noOfLipstickToGrap", &ArmMachine::noOfLipstickToGrap, "how many lipsticks the claw takes off the line");
     }
 };
 

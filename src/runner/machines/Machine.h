@@ -25,7 +25,9 @@ public:
     virtual void OnObjectTrigger(Collider* col, TriggerMachine* machine) = 0;
 
     static void Describe(Fields<Machine>& f) {
-        f.Field("anim", &Machine::anim).Field("shadeId", &Machine::shadeId).Field("costIncreaseBy", &Machine::costIncreaseBy);
+        f.Field("anim", &Machine::anim)
+            .Field("shadeId", &Machine::shadeId, "the shade it paints: a row of GameManager.shadeColor")
+            .Field("costIncreaseBy", &Machine::costIncreaseBy, "what it adds to each lipstick's price");
     }
 
 protected:

@@ -28,7 +28,7 @@ public:
 
     int currentColor() const { return currentColor_; }
 
-    static void Describe(Fields<RainbowMachine>& f) { f.Field("colorRange", &RainbowMachine::colorRange); }
+    static void Describe(Fields<RainbowMachine>& f) { f.Field("colorRange", &RainbowMachine::colorRange, "[first, last] shade id handed out in turn"); }
 
 private:
     int currentColor_ = 0;

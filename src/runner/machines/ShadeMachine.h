@@ -23,7 +23,7 @@ public:
 
     static void Describe(Fields<ShadeMachine>& f) {
         f.Field("listOfRend", &ShadeMachine::listOfRend)
-            .Field("shapeId", &ShadeMachine::shapeId)
+            .Field("shapeId", &ShadeMachine::shapeId, "tip shape 0-2 it gives (ShapeMachine)")
             .Field("listOfRenCId", &ShadeMachine::listOfRenCId);
     }
 };

@@ -1,0 +1,64 @@
+// Live reload in a real window: a level file saved while the game shows it is reloaded without a restart.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+TEST(LiveReloadWindowTest, SavingTheLevelFileMovesTheLipstickInTheRunningGame) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path dir = fs::path(testing::TempDir()) / ("lipstick-reload-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Json doc = Json::parse(std::ifstream(fs::path(LIPSTICK_SOURCE_DIR) / "docs" / "examples" / "minimal-level.json"));
+    const fs::path level = dir / "level.json", dump = dir / "dump.json";
+    std::ofstream(level) << doc.dump(1);
+
+    // Ten seconds of frames at real-time pace; the save comes well after the window is up.
+    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", LIPSTICK_EXE, "--nosound",
+                                     "--width", "270", "--height", "480", "--frames", "600", "--scene-file",
+                                     level.string(), "--user-dir", (dir / "user").string(), "--dump", dump.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    for (Json& root : doc["objects"])
+        if (root["name"] == "Level1")
+            for (Json& group : root["children"])
+                if (group.value("name", "") == "Lipsticks") group["children"][0]["transform"]["position"] = {1.5, 0, 8};
+    std::ofstream(level, std::ios::trunc) << doc.dump(1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game failed: " << status;
+
+    const Json state = Json::parse(std::ifstream(dump));
+    bool reloaded = false;
+    for (const Json& line : state["log"]) reloaded = reloaded || line["text"].get<std::string>().rfind("reloaded ", 0) == 0;
+    EXPECT_TRUE(reloaded) << "the game never reloaded the file";
+    const Json* first = nullptr;
+    for (const Json& o : state["objects"])
+        if (!first && o["path"].get<std::string>().rfind("Level1/Lipsticks/", 0) == 0) first = &o;
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ((*first)["position"][0].get<float>(), 1.5f) << first->dump();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
