@@ -149,8 +149,7 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteVertexArrays(1, &dynVao_);
-    glDeleteBuffers(1, &dynVbo_);
-    glDeleteBuffers(1, &instVbo_);
+    stream_.Release();
 }
 
 bool GlRenderer::Init(const std::filesystem::path& fontFile) {
@@ -169,8 +168,6 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile) {
     particleDot_->Apply(false);
     if (!fontFile.empty()) font_.Load(fontFile);
     glGenVertexArrays(1, &dynVao_);
-    glGenBuffers(1, &dynVbo_);
-    glGenBuffers(1, &instVbo_);
     ready_ = true;
     return true;
 }
@@ -198,6 +195,8 @@ void GlRenderer::RenderFrame() {
     if (!ready_) return;
     ++frame_;
     stats_ = {};
+    const int64_t allocationsBefore = stream_.storageAllocations();
+    stream_.BeginFrame();
     SetupState();
     std::vector<Camera*>& cameras = cameras_;
     Camera::AllCameras(cameras);
@@ -212,7 +211,14 @@ void GlRenderer::RenderFrame() {
         first = false;
     }
     DrawUi();
+    stream_.EndFrame();
+    stats_.bufferAllocations += static_cast<int>(stream_.storageAllocations() - allocationsBefore);
     if (frame_ % kEvictAfterFrames == 0) Collect();
+}
+
+size_t GlRenderer::glObjectCount() const {
+    // Each mesh holds a vertex array, a vertex buffer and an index buffer; the renderer's own vertex array adds one.
+    return 3 * (meshes_.size() + dynamicMeshes_.size()) + textures_.size() + stream_.bufferCount() + 1;
 }
 
 void GlRenderer::DrawCamera(Camera& camera, bool first) {
@@ -286,9 +292,7 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
     instanceData_.clear();
     instanceData_.reserve(items.size() * kFloatsPerInstance);
     for (const DrawItem& it : items) AppendInstance(instanceData_, it.model);
-    glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-                 GL_STREAM_DRAW);
+    const unsigned instances = stream_.Upload(instanceData_.data(), instanceData_.size() * sizeof(float));
 
     const GlProgram* current = nullptr;
     const Material* currentMat = nullptr;
@@ -336,7 +340,7 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
             if (p->alphaFromRed >= 0) glUniform1i(p->alphaFromRed, alphaOnly ? 1 : 0);
         }
         glBindVertexArray(it.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
         SetInstancePointers(i);
         auto [first, count] = it.mesh->subMeshes[static_cast<size_t>(it.subMesh)];
         if (count > 0) {
@@ -391,11 +395,16 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
         g.subMeshes.emplace_back(first, static_cast<int>(idx.size()) - first);
     }
     glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                 GL_DYNAMIC_DRAW);
+    // A whole rewrite lets the driver swap in fresh storage rather than wait for draws that read the old one; only a
+    // change of size counts as new storage for the stats.
+    auto fill = [&](GLenum target, unsigned buffer, size_t& held, const void* data, size_t bytes) {
+        glBindBuffer(target, buffer);
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
+        if (bytes != held) ++stats_.bufferAllocations;
+        held = bytes;
+    };
+    fill(GL_ARRAY_BUFFER, g.vbo, g.vertexBytes, v.data(), v.size() * sizeof(float));
+    fill(GL_ELEMENT_ARRAY_BUFFER, g.ibo, g.indexBytes, idx.data(), idx.size() * sizeof(uint32_t));
     SetAttribPointers();
     glBindVertexArray(0);
     g.vertexCount = n;
@@ -529,7 +538,8 @@ void GlRenderer::Collect() {
 
 void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj) {
     if (verts.empty()) return;
-    std::vector<float> v(verts.size() * kFloatsPerVertex);
+    std::vector<float>& v = flushVertices_;
+    v.resize(verts.size() * kFloatsPerVertex);
     for (size_t i = 0; i < verts.size(); ++i) {
         const UiVertex& s = verts[i];
         float* o = &v[i * kFloatsPerVertex];
@@ -546,8 +556,7 @@ void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2
     bool alphaOnly = BindTexture(texture);
     if (unlit_.alphaFromRed >= 0) glUniform1i(unlit_.alphaFromRed, alphaOnly ? 1 : 0);
     glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    stream_.Upload(v.data(), v.size() * sizeof(float));
     SetAttribPointers();
     SetIdentityInstance();
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
