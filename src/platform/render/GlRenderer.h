@@ -81,6 +81,8 @@ private:
         const void* source = nullptr;  // the mesh last uploaded, at its revision
         uint64_t revision = 0;
         int64_t lastUsed = 0;
+        bool instanced = false;  // the vertex array's instance attributes are enabled, with their divisors
+        Vector3 boxMin, boxMax;  // of the vertices uploaded, for culling: a mesh's own bounds may be stale
     };
     struct GpuTexture {
         std::weak_ptr<const Texture2D> owner;
@@ -103,6 +105,16 @@ private:
     struct UiVertex {
         float x, y, z, u, v;
         float r, g, b, a;
+    };
+    // A text mesh's glyphs in world space, kept while its text, look and place stay the same.
+    struct TextRun {
+        std::string text;
+        int fontSize = 0;
+        float characterSize = 0;
+        Color color;
+        Matrix4x4 model;
+        std::vector<UiVertex> verts;
+        int64_t lastUsed = 0;
     };
 
     void SetupState();
@@ -141,6 +153,7 @@ private:
     std::vector<UiVertex> dynamicVerts_;
     std::vector<float> flushVertices_;
     std::vector<Camera*> cameras_;
+    std::unordered_map<uint64_t, TextRun> textRuns_;  // by text mesh instance id
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
     unsigned dynVao_ = 0;
     GlStreamBuffers stream_;
