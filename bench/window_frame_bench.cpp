@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/Autopilot.h"
 #include "game/GameData.h"
@@ -107,6 +109,7 @@ struct Play {
 
 struct Result {
     double frameMs = 0;
+    double medianMs = 0;  // steadier than the mean on a busy machine
     float endZ = 0;
     int frames = 0;
 };
@@ -123,18 +126,23 @@ void LevelFrame(benchmark::State& state) {
     }
     double cpu = 0;
     int done = 0;
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         const double t0 = ThreadCpuSeconds();
         play.Frame();
         const double t = ThreadCpuSeconds() - t0;
         state.SetIterationTime(t);
         cpu += t;
+        times.push_back(t);
         ++done;
         play.Present();
     }
     if (done == 0) return;
     Result& r = g_results[level][window ? 1 : 0];
     r.frameMs = cpu * 1000.0 / done;
+    std::nth_element(times.begin(), times.begin() + static_cast<long>(times.size() / 2), times.end());
+    r.medianMs = times[times.size() / 2] * 1000.0;
     r.endZ = play.RunnerZ();
     r.frames = done;
     if (window) {
@@ -153,8 +161,10 @@ public:
             if (!sides.count(0) || !sides.count(1)) continue;
             const Result &h = sides.at(0), &w = sides.at(1);
             const bool same = h.frames == w.frames && std::abs(h.endZ - w.endZ) < 0.01f;
-            std::printf("  level %d: %d frames, headless %.3f ms, window %.3f ms, ratio %.2fx%s\n", level, h.frames,
-                        h.frameMs, w.frameMs, h.frameMs > 0 ? w.frameMs / h.frameMs : 0.0,
+            std::printf("  level %d: %d frames, headless %.3f ms, window %.3f ms, ratio %.2fx (medians %.3f, %.3f ms, "
+                        "%.2fx)%s\n",
+                        level, h.frames, h.frameMs, w.frameMs, h.frameMs > 0 ? w.frameMs / h.frameMs : 0.0, h.medianMs,
+                        w.medianMs, h.medianMs > 0 ? w.medianMs / h.medianMs : 0.0,
                         same ? "" : "  (the runs differ: the runner ended elsewhere)");
             if (busiest < 0 || w.frameMs > g_results[busiest][1].frameMs) busiest = level;
         }
@@ -166,6 +176,7 @@ public:
         std::printf("\nGoals, on the busiest level (%d)\n", busiest);
         std::printf("  window frame / headless frame: %.2fx (goal <= 3x)\n", h.frameMs > 0 ? w.frameMs / h.frameMs : 0.0);
         std::printf("  window frame: %.3f ms (goal <= 0.5 ms)\n", w.frameMs);
+        std::printf("  by medians: %.2fx, %.3f ms\n", h.medianMs > 0 ? w.medianMs / h.medianMs : 0.0, w.medianMs);
     }
 };
 
