@@ -213,6 +213,19 @@ TEST_F(WindowTest, OnGuiDrawsStyledLabelsAndTakesButtonClicks) {
     EXPECT_EQ(r.at("gui_clicks"), std::vector<int>{1});
 }
 
+// Geometry sent every frame must not give GL new buffer storage every frame: drivers then allocate per upload, and
+// Mesa's no-op driver never frees what it replaced, so a long window run grew until it crashed.
+TEST_F(WindowTest, PerFrameGeometryKeepsItsBuffersOnceSettled) {
+    ProbeResult r = RunProbe("steady");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.at("particles").size(), 1u) << r.output;
+    EXPECT_GT(r.at("particles")[0], 50) << "the scene should stream particles";
+    EXPECT_EQ(r.at("late_allocations"), std::vector<int>{0}) << r.output;
+    auto objects = r.at("gl_objects");
+    ASSERT_EQ(objects.size(), 2u) << r.output;
+    EXPECT_EQ(objects[0], objects[1]) << "GL objects made frame after frame";
+}
+
 TEST_F(WindowTest, ParticlesAndTextMeshesDrawWhereTheirObjectsAre) {
     ProbeResult r = RunProbe("effects " + (dir / "fx.png").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #define STBIW_WINDOWS_UTF8
 #define STB_IMAGE_WRITE_STATIC
@@ -86,19 +87,25 @@ void AppendInstance(std::vector<float>& out, const Matrix4x4& m) {
         for (int r = 0; r < 3; ++r) out.push_back(sign * c[r][col]);
 }
 
-void SetInstancePointers(size_t firstInstance) {
+// Enabling the attributes and their divisors is vertex-array state, so `setUp` is needed once per vertex array;
+// the pointers move with every run of instances.
+void SetInstancePointers(size_t firstInstance, bool setUp) {
     const GLsizei stride = kFloatsPerInstance * sizeof(float);
     const size_t base = firstInstance * kFloatsPerInstance * sizeof(float);
     for (int i = 0; i < 4; ++i) {
-        glEnableVertexAttribArray(4 + i);
+        if (setUp) {
+            glEnableVertexAttribArray(4 + i);
+            glVertexAttribDivisor(4 + i, 1);
+        }
         glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
-        glVertexAttribDivisor(4 + i, 1);
     }
     for (int i = 0; i < 3; ++i) {
-        glEnableVertexAttribArray(8 + i);
+        if (setUp) {
+            glEnableVertexAttribArray(8 + i);
+            glVertexAttribDivisor(8 + i, 1);
+        }
         glVertexAttribPointer(8 + i, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + (16 + i * 3) * sizeof(float)));
-        glVertexAttribDivisor(8 + i, 1);
     }
 }
 
@@ -129,6 +136,36 @@ Matrix4x4 Ortho(float w, float h) {
 }
 
 float AlignX(int a) { return static_cast<float>(a % 3) * 0.5f; }
+
+// The six planes of a view-projection's clip cube, each as (a, b, c, d) with the inside where ax + by + cz + d >= 0.
+struct Frustum {
+    float p[6][4];
+};
+Frustum FrustumOf(const Matrix4x4& vp) {
+    Frustum f;
+    int k = 0;
+    for (int row = 0; row < 3; ++row)
+        for (float sign : {1.0f, -1.0f}) {
+            for (int c = 0; c < 4; ++c) f.p[k][c] = vp.At(3, c) + sign * vp.At(row, c);
+            ++k;
+        }
+    return f;
+}
+// Whether the local box [mn, mx] placed by `model` lies wholly outside one of the planes.
+bool Outside(const Frustum& f, const Matrix4x4& model, Vector3 mn, Vector3 mx) {
+    const Vector3 lc = (mn + mx) * 0.5f, le = (mx - mn) * 0.5f;
+    const Vector3 c = model.MultiplyPoint3x4(lc);
+    Vector3 e;
+    float* ev = &e.x;
+    for (int r = 0; r < 3; ++r)
+        ev[r] = std::abs(model.At(r, 0)) * le.x + std::abs(model.At(r, 1)) * le.y + std::abs(model.At(r, 2)) * le.z;
+    for (const auto& pl : f.p) {
+        const float d = pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3];
+        const float r = std::abs(pl[0]) * e.x + std::abs(pl[1]) * e.y + std::abs(pl[2]) * e.z;
+        if (d < -r) return true;
+    }
+    return false;
+}
 }  // namespace
 
 GlRenderer::GlRenderer() = default;
@@ -149,8 +186,7 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteVertexArrays(1, &dynVao_);
-    glDeleteBuffers(1, &dynVbo_);
-    glDeleteBuffers(1, &instVbo_);
+    stream_.Release();
 }
 
 bool GlRenderer::Init(const std::filesystem::path& fontFile) {
@@ -169,8 +205,6 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile) {
     particleDot_->Apply(false);
     if (!fontFile.empty()) font_.Load(fontFile);
     glGenVertexArrays(1, &dynVao_);
-    glGenBuffers(1, &dynVbo_);
-    glGenBuffers(1, &instVbo_);
     ready_ = true;
     return true;
 }
@@ -198,6 +232,8 @@ void GlRenderer::RenderFrame() {
     if (!ready_) return;
     ++frame_;
     stats_ = {};
+    const int64_t allocationsBefore = stream_.storageAllocations();
+    stream_.BeginFrame();
     SetupState();
     std::vector<Camera*>& cameras = cameras_;
     Camera::AllCameras(cameras);
@@ -212,7 +248,14 @@ void GlRenderer::RenderFrame() {
         first = false;
     }
     DrawUi();
+    stream_.EndFrame();
+    stats_.bufferAllocations += static_cast<int>(stream_.storageAllocations() - allocationsBefore);
     if (frame_ % kEvictAfterFrames == 0) Collect();
+}
+
+size_t GlRenderer::glObjectCount() const {
+    // Each mesh holds a vertex array, a vertex buffer and an index buffer; the renderer's own vertex array adds one.
+    return 3 * (meshes_.size() + dynamicMeshes_.size()) + textures_.size() + stream_.bufferCount() + 1;
 }
 
 void GlRenderer::DrawCamera(Camera& camera, bool first) {
@@ -239,10 +282,13 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     World* world = Engine::Current() ? &Engine::Current()->world() : nullptr;
     if (!world) return;
     const int mask = camera.cullingMask;
+    // What lies outside the view costs neither instance data nor draws; a runner level is mostly out of view.
+    const Frustum frustum = FrustumOf(camera.projectionMatrix() * view);
     auto add = [&](Renderer& r, GpuMesh* g, const Mesh& mesh) {
         const auto& mats = r.sharedMaterials();
         if (mats.empty() || !g) return;
-        Matrix4x4 model = r.transform()->localToWorldMatrix();
+        const Matrix4x4& model = r.transform()->localToWorldMatrix();
+        if (Outside(frustum, model, g->boxMin, g->boxMax)) return;
         Vector3 centre = model.MultiplyPoint3x4(mesh.bounds.center);
         float depth = view.MultiplyPoint3x4(centre).z;
         ++stats_.objects;
@@ -286,9 +332,7 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
     instanceData_.clear();
     instanceData_.reserve(items.size() * kFloatsPerInstance);
     for (const DrawItem& it : items) AppendInstance(instanceData_, it.model);
-    glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-                 GL_STREAM_DRAW);
+    const unsigned instances = stream_.Upload(instanceData_.data(), instanceData_.size() * sizeof(float));
 
     const GlProgram* current = nullptr;
     const Material* currentMat = nullptr;
@@ -336,8 +380,9 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
             if (p->alphaFromRed >= 0) glUniform1i(p->alphaFromRed, alphaOnly ? 1 : 0);
         }
         glBindVertexArray(it.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
-        SetInstancePointers(i);
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
+        SetInstancePointers(i, !it.mesh->instanced);
+        it.mesh->instanced = true;
         auto [first, count] = it.mesh->subMeshes[static_cast<size_t>(it.subMesh)];
         if (count > 0) {
             glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
@@ -362,9 +407,13 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
     const bool hasN = mesh.normals.size() == n, hasUv = mesh.uv.size() == n, hasC = mesh.colors.size() == n;
     std::vector<float>& v = fillVertices_;
     v.resize(n * kFloatsPerVertex);
+    g.boxMin = n ? mesh.vertices[0] : Vector3{};
+    g.boxMax = g.boxMin;
     for (size_t i = 0; i < n; ++i) {
         float* o = &v[i * kFloatsPerVertex];
         Vector3 p = mesh.vertices[i];
+        g.boxMin = Vector3::Min(g.boxMin, p);
+        g.boxMax = Vector3::Max(g.boxMax, p);
         Vector3 nn = hasN ? mesh.normals[i] : Vector3{0, 1, 0};
         Vector2 uv = hasUv ? mesh.uv[i] : Vector2{0, 0};
         Color c = hasC ? mesh.colors[i] : Color::White();
@@ -391,11 +440,16 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
         g.subMeshes.emplace_back(first, static_cast<int>(idx.size()) - first);
     }
     glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                 GL_DYNAMIC_DRAW);
+    // A whole rewrite lets the driver swap in fresh storage rather than wait for draws that read the old one; only a
+    // change of size counts as new storage for the stats.
+    auto fill = [&](GLenum target, unsigned buffer, size_t& held, const void* data, size_t bytes) {
+        glBindBuffer(target, buffer);
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
+        if (bytes != held) ++stats_.bufferAllocations;
+        held = bytes;
+    };
+    fill(GL_ARRAY_BUFFER, g.vbo, g.vertexBytes, v.data(), v.size() * sizeof(float));
+    fill(GL_ELEMENT_ARRAY_BUFFER, g.ibo, g.indexBytes, idx.data(), idx.size() * sizeof(uint32_t));
     SetAttribPointers();
     glBindVertexArray(0);
     g.vertexCount = n;
@@ -517,6 +571,7 @@ void GlRenderer::Collect() {
             ++it;
         }
     }
+    std::erase_if(textRuns_, [&](const auto& e) { return frame_ - e.second.lastUsed > kEvictAfterFrames; });
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {
             glDeleteTextures(1, &it->second.id);
@@ -531,7 +586,8 @@ void GlRenderer::Collect() {
 
 void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj) {
     if (verts.empty()) return;
-    std::vector<float> v(verts.size() * kFloatsPerVertex);
+    std::vector<float>& v = flushVertices_;
+    v.resize(verts.size() * kFloatsPerVertex);
     for (size_t i = 0; i < verts.size(); ++i) {
         const UiVertex& s = verts[i];
         float* o = &v[i * kFloatsPerVertex];
@@ -548,8 +604,7 @@ void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2
     bool alphaOnly = BindTexture(texture);
     if (unlit_.alphaFromRed >= 0) glUniform1i(unlit_.alphaFromRed, alphaOnly ? 1 : 0);
     glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    stream_.Upload(v.data(), v.size() * sizeof(float));
     SetAttribPointers();
     SetIdentityInstance();
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
@@ -613,32 +668,47 @@ void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
     v.clear();
     world.ForEachLive<TextMesh>([&](TextMesh* tm) {
         if (tm->text.empty() || !((camera.cullingMask >> tm->gameObject()->layer()) & 1)) return;
-        float size = tm->fontSize > 0 ? static_cast<float>(tm->fontSize) : UiFont::kBakeSize;
-        float k = kTextMeshUnitsPerPixel * tm->characterSize;
-        float w = 0;
-        int lines = 1;
-        for (char ch : tm->text) lines += ch == '\n';
-        size_t start = 0;
-        while (start <= tm->text.size()) {
-            size_t end = std::min(tm->text.find('\n', start), tm->text.size());
-            w = std::max(w, font_.MeasureLine(std::string_view(tm->text).substr(start, end - start), size));
-            start = end + 1;
-        }
-        // Centred on the object, readable from in front of it (looking along its forward axis).
-        float blockH = font_.LineHeight(size) * static_cast<float>(lines);
-        auto quads = font_.Layout(tm->text, size, {-w * 0.5f, blockH * 0.5f - font_.Ascent(size)}, w, 0.5f);
         const Matrix4x4& m = tm->transform()->localToWorldMatrix();
-        Color col = tm->color;
-        for (const auto& q : quads) {
-            Vector3 c[4] = {{q.screen.xMin() * k, q.screen.yMin() * k, 0}, {q.screen.xMax() * k, q.screen.yMin() * k, 0},
-                            {q.screen.xMax() * k, q.screen.yMax() * k, 0}, {q.screen.xMin() * k, q.screen.yMax() * k, 0}};
-            float uv[4][2] = {{q.uv.xMin(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMax()},
-                              {q.uv.xMin(), q.uv.yMax()}};
-            for (int i : {0, 3, 2, 0, 2, 1}) {
-                Vector3 p = m.MultiplyPoint3x4(c[i]);
-                v.push_back({p.x, p.y, p.z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
+        TextRun& run = textRuns_[tm->GetInstanceID()];
+        // Laying out and placing every glyph again each frame was most of this pass; most texts stand still.
+        const bool same = run.lastUsed > 0 && run.text == tm->text && run.fontSize == tm->fontSize &&
+                          run.characterSize == tm->characterSize && run.color == tm->color &&
+                          std::memcmp(&run.model, &m, sizeof m) == 0;
+        run.lastUsed = frame_;
+        if (!same) {
+            run.text = tm->text;
+            run.fontSize = tm->fontSize;
+            run.characterSize = tm->characterSize;
+            run.color = tm->color;
+            run.model = m;
+            run.verts.clear();
+            float size = tm->fontSize > 0 ? static_cast<float>(tm->fontSize) : UiFont::kBakeSize;
+            float k = kTextMeshUnitsPerPixel * tm->characterSize;
+            float w = 0;
+            int lines = 1;
+            for (char ch : tm->text) lines += ch == '\n';
+            size_t start = 0;
+            while (start <= tm->text.size()) {
+                size_t end = std::min(tm->text.find('\n', start), tm->text.size());
+                w = std::max(w, font_.MeasureLine(std::string_view(tm->text).substr(start, end - start), size));
+                start = end + 1;
+            }
+            // Centred on the object, readable from in front of it (looking along its forward axis).
+            float blockH = font_.LineHeight(size) * static_cast<float>(lines);
+            auto quads = font_.Layout(tm->text, size, {-w * 0.5f, blockH * 0.5f - font_.Ascent(size)}, w, 0.5f);
+            Color col = tm->color;
+            for (const auto& q : quads) {
+                Vector3 c[4] = {{q.screen.xMin() * k, q.screen.yMin() * k, 0}, {q.screen.xMax() * k, q.screen.yMin() * k, 0},
+                                {q.screen.xMax() * k, q.screen.yMax() * k, 0}, {q.screen.xMin() * k, q.screen.yMax() * k, 0}};
+                float uv[4][2] = {{q.uv.xMin(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMax()},
+                                  {q.uv.xMin(), q.uv.yMax()}};
+                for (int i : {0, 3, 2, 0, 2, 1}) {
+                    Vector3 p = m.MultiplyPoint3x4(c[i]);
+                    run.verts.push_back({p.x, p.y, p.z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
+                }
             }
         }
+        v.insert(v.end(), run.verts.begin(), run.verts.end());
     });
     if (v.empty()) return;
     glEnable(GL_BLEND);

@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/GlStreamBuffers.h"
 
 namespace lip {
 
@@ -37,6 +38,7 @@ public:
         int textureUploads = 0;
         int partialTextureUploads = 0;  // of those, the ones that sent only a changed rectangle
         long long texelsUploaded = 0;   // texels sent by all of them
+        int bufferAllocations = 0;      // vertex and index buffers given new storage; none in a settled scene
     };
 
     GlRenderer();
@@ -61,6 +63,8 @@ public:
     static bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
 
     const Stats& stats() const { return stats_; }
+    // Buffers, vertex arrays and textures this renderer holds now.
+    size_t glObjectCount() const;
     const UiFont& font() const { return font_; }
 
     // The scene's one directional light, in world space.
@@ -74,9 +78,12 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         std::vector<std::pair<int, int>> subMeshes;  // first index, count
         size_t vertexCount = 0, indexCount = 0;
+        size_t vertexBytes = 0, indexBytes = 0;  // storage GL holds for vbo and ibo
         const void* source = nullptr;  // the mesh last uploaded, at its revision
         uint64_t revision = 0;
         int64_t lastUsed = 0;
+        bool instanced = false;  // the vertex array's instance attributes are enabled, with their divisors
+        Vector3 boxMin, boxMax;  // of the vertices uploaded, for culling: a mesh's own bounds may be stale
     };
     struct GpuTexture {
         std::weak_ptr<const Texture2D> owner;
@@ -99,6 +106,16 @@ private:
     struct UiVertex {
         float x, y, z, u, v;
         float r, g, b, a;
+    };
+    // A text mesh's glyphs in world space, kept while its text, look and place stay the same.
+    struct TextRun {
+        std::string text;
+        int fontSize = 0;
+        float characterSize = 0;
+        Color color;
+        Matrix4x4 model;
+        std::vector<UiVertex> verts;
+        int64_t lastUsed = 0;
     };
 
     void SetupState();
@@ -135,9 +152,12 @@ private:
     };
     std::vector<ParticleRef> particles_;
     std::vector<UiVertex> dynamicVerts_;
+    std::vector<float> flushVertices_;
     std::vector<Camera*> cameras_;
+    std::unordered_map<uint64_t, TextRun> textRuns_;  // by text mesh instance id
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
-    unsigned dynVao_ = 0, dynVbo_ = 0, instVbo_ = 0;
+    unsigned dynVao_ = 0;
+    GlStreamBuffers stream_;
     std::vector<float> instanceData_;
     std::vector<DrawItem> items_;
     std::vector<UiVertex> ui_;

@@ -11,6 +11,8 @@
 //   transparent  two half-transparent quads made near first, far second, seen through each other
 //   safearea     the screen and safe area with a simulated 100 pixel notch
 //   gui          an OnGUI label and button, the button clicked through SDL mouse events
+//   steady       a scene whose per-frame geometry changes every frame (particles, texts, a posed mesh, UI, GUI):
+//                the buffer storage GL was given and the GL objects held, over its second 120 frames
 #include <SDL.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "platform/assets/AudioClip.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/Mesh.h"
+#include "platform/assets/Sprite.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -35,6 +38,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -460,6 +464,57 @@ int InspectorToggle() {
 
 }  // namespace
 
+// Everything that sends geometry anew each frame, with sizes that vary from frame to frame.
+int Steady() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    p.MakeCamera();
+    for (int i = 0; i < 12; ++i)
+        p.MakeBox("Box", {static_cast<float>(i % 4) - 1.5f, static_cast<float>(i / 4) - 1.0f, 2}, Color(0.2f, 0.8f, 0.3f, 1),
+                  0.4f);
+    auto* ps = p.engine.world().CreateObject("Sparks")->AddComponent<ParticleSystem>();
+    ps->emissionRate = 300;
+    ps->startLifetime = 0.7f;
+    ps->loop = true;
+    ps->randomSeed = 3;
+    ps->Play();
+    auto* tm = p.engine.world().CreateObject("Tag")->AddComponent<TextMesh>();
+    tm->fontSize = 32;
+    GameObject* face = p.engine.world().CreateObject("Face");
+    face->transform()->SetPosition({1.5f, 1, 0});
+    auto mesh = Mesh::CreateCube();
+    mesh->AddBlendShapeFrame("Swell", std::vector<Vector3>(mesh->vertices.size(), Vector3{0.3f, 0.3f, 0.3f}));
+    auto* skin = face->AddComponent<SkinnedMeshRenderer>();
+    skin->sharedMesh = mesh;
+    skin->SetSharedMaterial(std::make_shared<Material>("Lit", "face"));
+    Canvas* canvas = p.MakeCanvas();
+    auto picture = std::make_shared<Texture2D>(8, 8, TextureFormat::RGBA32, false, "picture");
+    picture->Apply(false);
+    p.MakeWidget("Picture", canvas, {0.5f, 0.8f}, {120, 120}, {})->gameObject()->AddComponent<Image>()->sprite =
+        Sprite::Create(picture);
+    auto* score = p.MakeWidget("Score", canvas, {0.5f, 0.5f}, {400, 300}, {})->gameObject()->AddComponent<Text>();
+    score->fontSize = 40;
+    p.MakeWidget("Panel", canvas, {0.5f, 0.2f}, {300, 80}, {})->gameObject()->AddComponent<Image>();
+    p.engine.world().CreateObject("Gui")->AddComponent<GuiProbe>();
+    int64_t allocations = 0;
+    size_t objectsBefore = 0;
+    for (int f = 0; f < 240; ++f) {
+        // Texts of changing length: uploads grow and shrink from frame to frame.
+        std::string digits(static_cast<size_t>(1 + f % 17), static_cast<char>('0' + f % 10));
+        tm->text = digits;
+        score->text = digits + "\n" + digits;
+        skin->SetBlendShapeWeight(0, static_cast<float>(f % 100));
+        p.Frame();
+        p.session.window().SwapBuffers();
+        if (f == 119) objectsBefore = p.session.renderer().glObjectCount();
+        if (f >= 120) allocations += p.session.renderer().stats().bufferAllocations;
+    }
+    std::printf("late_allocations %lld\n", static_cast<long long>(allocations));
+    std::printf("gl_objects %zu %zu\n", objectsBefore, p.session.renderer().glObjectCount());
+    std::printf("particles %zu\n", ps->particles().size());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     int rc;
@@ -468,6 +523,7 @@ int main(int argc, char** argv) {
     else if (mode == "meshedit") rc = MeshEdit();
     else if (mode == "region") rc = RegionUpload();
     else if (mode == "gui") rc = GuiPassProbe();
+    else if (mode == "steady") rc = Steady();
     else if (mode == "inspector") rc = InspectorToggle();
     else if (mode == "safearea") rc = SafeArea();
     else if (mode == "transparent") rc = TransparentOrder();
@@ -475,7 +531,7 @@ int main(int argc, char** argv) {
     else if (mode == "button") rc = ButtonPress();
     else if (mode == "sound") rc = Sound(!(argc > 2 && std::string(argv[2]) == "--nosound"));
     else {
-        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | inspector | safearea | transparent | effects PNG | sound [--nosound]\n");
+        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | steady | inspector | safearea | transparent | effects PNG | sound [--nosound]\n");
         return 2;
     }
     std::fflush(stdout);
