@@ -64,6 +64,20 @@ def coin_counter(ids, icon_id, text_id):
                 id_=text_id)]
 
 
+# Pages grow into place when they open.
+PAGE_MOTION = {"type": "PageMotion"}
+
+
+def rounded(colour, corner):
+    """A round sprite drawn sliced: rounded corners at any size."""
+    return img(colour, sprite="Circle", imageType="Sliced", sliceBorder=corner)
+
+
+def panel(ids):
+    # The page's card behind its widgets, stretched over the content and inset from its edges.
+    return obj(ids, "Panel", [rt((0, 0), (1, 1), (-40, -40)), rounded("#3B1752FF", 70) | {"raycastTarget": False}])
+
+
 # Content is laid out for this many canvas units around the page's centre and scaled to fit what the player sees:
 # the safe area above the ad banner.
 DESIGN = (1000, 1400)
@@ -89,10 +103,12 @@ def level_complete_page():
     # Five zones of three kinds; each zone has a marker at its centre, a sibling of the needle.
     zones = [("Point2", -336, "#3DBB5CFF", "x2"), ("Point3", -168, "#3D8CEFFF", "x3"), ("Point5", 0, "#FF4F9AFF", "x5"),
              ("Point3", 168, "#3D8CEFFF", "x3"), ("Point2", 336, "#3DBB5CFF", "x2")]
-    bar_children, markers = [], []
+    bar_children, markers, zone_ids = [], [], []
     for name, x, color, label in zones:
+        zid = ids.new()
+        zone_ids.append(zid)
         bar_children.append(obj(ids, "Zone" + label, [rt(size=(164, 110), pos=(x, 0)), img(color)],
-                                [obj(ids, "Label", [rt((0, 0), (1, 1)), text(label, 44)])]))
+                                [obj(ids, "Label", [rt((0, 0), (1, 1)), text(label, 44)])], id_=zid))
         mid = ids.new()
         markers.append(mid)
         bar_children.append(obj(ids, name, [rt(size=(2, 2), pos=(x, 0))], id_=mid))
@@ -104,13 +120,14 @@ def level_complete_page():
     bar_children.append(obj(ids, "Needle", [rt(size=(18, 170), pos=(-400, 0)), img("#FFFFFFFF"), swing],
                             [obj(ids, "Tip", [rt(size=(44, 44), pos=(0, 100)), img(sprite="Circle")])], id_=13))
     children = [content(ids, [
+        panel(ids),
         *coin_counter(ids, 10, 11),
         obj(ids, "Title", [rt(size=(960, 140), pos=(0, 470)), text("LEVEL COMPLETE!", 88, "#FFE066FF")]),
         obj(ids, "EarnedLabel", [rt(size=(800, 80), pos=(0, 340)), text("YOU EARNED", 48, "#FFFFFFCC")]),
         obj(ids, "EarnedIcon", [rt(size=(110, 110), pos=(-200, 220)), img(sprite="Coin")]),
         obj(ids, "TextGetMoney", [rt(size=(400, 130), pos=(70, 220)), text("0", 104, align="MiddleLeft")], id_=12),
         obj(ids, "Bar", [rt(size=(840, 110), pos=(0, 20)), img("#00000080")], bar_children),
-        obj(ids, "ButtonClaim", [rt(size=(640, 160), pos=(0, -250)), img("#FFC629FF"), button(root, "ButtonClaim")],
+        obj(ids, "ButtonClaim", [rt(size=(640, 160), pos=(0, -250)), rounded("#FFC629FF", 50), button(root, "ButtonClaim")],
             [obj(ids, "Label", [rt((0, 0), (1, 1)), text("CLAIM  (watch ad)", 54, "#3A2300FF")])], id_=14),
         obj(ids, "ButtonGet", [rt(size=(420, 110), pos=(0, -460)), img("#FFFFFF00"), button(root, "ButtonGetOnly")],
             [obj(ids, "Label", [rt((0, 0), (1, 1)), text("No, thanks", 46, "#FFFFFFCC")])], id_=15),
@@ -121,7 +138,7 @@ def level_complete_page():
             "components": [rt((0, 0), (1, 1)), img("#1A0A24E6"),
                            {"type": "LevelCompleted", "textCoins": 11, "textGetMoney": 12, "needle": 13,
                             "needleAnimator": 13, "xPoints": markers, "buttonGet": 15, "buttonClaim": 14,
-                            "currencyAnimFinish": 16, "atPoint": 17}],
+                            "currencyAnimFinish": 16, "atPoint": 17, "zones": zone_ids}, PAGE_MOTION],
             "children": children}
     return {"name": "LevelCompletePage", "objects": [page]}
 
@@ -131,13 +148,14 @@ def result_page():
 
     def claim(name, idn, label, amount_id, argument, y, color):
         # The caption on the left half, the coin and the amount on the right half: nothing covers the figures.
-        return obj(ids, name, [rt(size=(620, 150), pos=(0, y)), img(color), button(root, "ButtonClaim", argument)],
+        return obj(ids, name, [rt(size=(620, 150), pos=(0, y)), rounded(color, 50), button(root, "ButtonClaim", argument)],
                    [obj(ids, "Label", [rt(size=(290, 110), pos=(-155, 0)), text(label, 46, "#3A2300FF")]),
                     obj(ids, "Icon", [rt(size=(70, 70), pos=(45, 0)), img(sprite="Coin")]),
                     obj(ids, "Amount", [rt(size=(200, 90), pos=(190, 0)), text("0", 52, "#3A2300FF", align="MiddleLeft")],
                         id_=amount_id)], id_=idn)
 
     children = [content(ids, [
+        panel(ids),
         *coin_counter(ids, 10, 11),
         obj(ids, "Title", [rt(size=(900, 140), pos=(0, 470)), text("GIFT", 96, "#FFE066FF")]),
         obj(ids, "Hint", [rt(size=(900, 80), pos=(0, 350)), text("A gift for every level you finish", 42, "#FFFFFFCC")]),
@@ -155,7 +173,7 @@ def result_page():
             "components": [rt((0, 0), (1, 1)), img("#1A0A24FF"),
                            {"type": "ResultPage", "currencyAnimation": 18, "claim1XStartPoint": 14,
                             "claim2XStartPoint": 16, "giftbar": 12, "textBarPercentage": 13, "textCoins": 11,
-                            "textDefaultMoney": 15, "textBonusMoney": 17}],
+                            "textDefaultMoney": 15, "textBonusMoney": 17}, PAGE_MOTION],
             "children": children}
     return {"name": "ResultPage", "objects": [page]}
 

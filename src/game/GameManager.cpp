@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 
+#include "game/FeedbackEffects.h"
 #include "game/GameData.h"
 #include "game/SoundManager.h"
 #include "platform/app/Analytics.h"
@@ -132,6 +133,7 @@ Routine GameManager::EndSequence(Ref<GameObject> point3D) {
         SoundManager::instance->StopMusic();
         SoundManager::instance->PlayClip(eSoundClipType::success);
     }
+    FeedbackEffects::LevelEnd(camera);
     if (levelCompletedPage) levelCompletedPage->gameObject()->SetActive(true);
     Analytics::NewProgressionEvent(ProgressionStatus::Complete, ProgressionLevel(), ProgressionGlobalLevel());
     GameData::SetLevel(GameData::GetLevel() + 1);
