@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the reward page templates: assets/templates/LevelCompletePage.json and ResultPage.json.
+"""Writes the reward page templates: assets/templates/LevelCompletePage.json, ResultPage.json and Leaderboard.json.
 
 Both are laid out for the 1080 x 1920 reference canvas and are self-contained: their buttons call the page on
 their own root, and their coin batches fly to the page's own coin counter. Run from anywhere:
@@ -74,8 +74,10 @@ def rounded(colour, corner):
 
 
 def panel(ids):
-    # The page's card behind its widgets, stretched over the content and inset from its edges.
-    return obj(ids, "Panel", [rt((0, 0), (1, 1), (-40, -40)), rounded("#3B1752FF", 70) | {"raycastTarget": False}])
+    # The page's card behind its widgets, stretched over the content and inset from its edges; it starts below the
+    # coin counter, which keeps to the backdrop above it.
+    return obj(ids, "Panel", [rt((0, 0), (1, 1), (-40, -170), (0, -65)),
+                              rounded("#3B1752FF", 70) | {"raycastTarget": False}])
 
 
 # Content is laid out for this many canvas units around the page's centre and scaled to fit what the player sees:
@@ -178,8 +180,67 @@ def result_page():
     return {"name": "ResultPage", "objects": [page]}
 
 
+def leaderboard():
+    # The rank-up list: 20 rows in a viewport that scrolls, the player's row riding over them, and a header and a
+    # footer that run past the content's edges so rows scrolled out of the list are hidden on any screen shape.
+    rows, players = 20, 84
+
+    def widget(id_, name, rect, comps, children=None, active=True):
+        o = {"id": id_, "name": name}
+        if not active:
+            o["active"] = False
+        o["components"] = [rect] + comps
+        if children:
+            o["children"] = children
+        return o
+
+    def stretch(size=(0, 0)):
+        return rt((0, 0), (1, 1), size)
+
+    def row_text(id_, size, colour, inset, s=""):
+        return widget(id_, "Text", stretch((-inset, 0)), [
+            {"type": "Text", "text": s, "fontSize": size, "alignment": "MiddleLeft", "color": colour,
+             "raycastTarget": False}])
+
+    list_rows = [widget(100 + i, "Row%d" % i, rt(size=(900, 76), pos=(0, -players * i)),
+                        [{"type": "Image", "color": "#F7DCE8FF" if i % 2 == 0 else "#FFF1F6FF", "raycastTarget": False}],
+                        [row_text(200 + i, 44, "#3A1630FF", 80, "..." if i == 0 else "")]) for i in range(rows)]
+    player_row = widget(130, "PlayerRow", rt(size=(940, 80)), [{"type": "Image", "color": "#E8336EFF",
+                                                                  "raycastTarget": False}],
+                        [row_text(230, 48, "#FFFFFFFF", 100)])
+    viewport = widget(11, "Viewport", rt(size=(1000, 1260), pos=(0, -150)), [], [
+        widget(10, "List", rt(size=(900, players)), [], list_rows + [player_row])])
+
+    def edge(id_, name, top, children):
+        r = rt((0, 1) if top else (0, 0), (1, 1) if top else (1, 0), (0, 700 if top else 760), (0, 400 if top else -400))
+        r = {k: r[k] for k in ("type", "anchorMin", "anchorMax")} | {"pivot": [0.5, 1 if top else 0]} | \
+            {k: r[k] for k in ("sizeDelta", "anchoredPosition")}
+        return widget(id_, name, r, [{"type": "Image", "color": "#2A1030FF"}], children)
+
+    def title(id_, name, s, size, colour, size_y, y):
+        return widget(id_, name, rt((0.5, 1), size=(1000, size_y), pos=(0, y)),
+                      [{"type": "Text", "text": s, "fontSize": size, "color": colour, "raycastTarget": False}])
+
+    header = edge(20, "Header", True, [title(21, "Title", "LEADERBOARD", 80, "#FFFFFFFF", 110, -530),
+                                       title(22, "Subtitle", "Your rank is going up!", 44, "#FFB3CCFF", 70, -620)])
+    next_button = widget(31, "NextButton", rt(size=(440, 140), pos=(0, 210)), [
+        {"type": "Image", "color": "#E8336EFF"}, {"type": "Button", "onClick": [{"target": 1, "method": "ButtonLeaderboardNext"}]}],
+        [widget(32, "Label", stretch(), [{"type": "Text", "text": "NEXT", "fontSize": 60, "alignment": "MiddleCenter",
+                                          "color": "#FFFFFFFF", "raycastTarget": False}])], active=False)
+    footer = edge(30, "Footer", False, [next_button])
+    content_ = widget(9, "Content", rt(size=(1040, 1700)), [{"type": "FitToSafeArea", "designSize": [1040, 1700]}],
+                      [viewport, header, footer])
+    page = widget(1, "Leaderboard", stretch(), [
+        {"type": "Image", "color": "#2A1030F2"}, {"type": "AudioSource", "clip": "collected"},
+        {"type": "LeaderboardStyle1", "nextButton": 31, "leaderboardElements": [100 + i for i in range(rows)],
+         "playerLContent": {"element": 130, "text": 230, "img": 130}, "audioLeaderboardUp": 1, "ySize": players,
+         "rectL": 10}], [content_])
+    return {"name": "Leaderboard", "objects": [page]}
+
+
 def main():
-    for name, doc in (("LevelCompletePage", level_complete_page()), ("ResultPage", result_page())):
+    for name, doc in (("LevelCompletePage", level_complete_page()), ("ResultPage", result_page()),
+                      ("Leaderboard", leaderboard())):
         with open(os.path.join(ROOT_DIR, name + ".json"), "w") as f:
             json.dump(doc, f, indent=1)
             f.write("\n")
