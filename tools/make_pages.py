@@ -203,10 +203,9 @@ def leaderboard():
              "raycastTarget": False}])
 
     list_rows = [widget(100 + i, "Row%d" % i, rt(size=(900, 76), pos=(0, -players * i)),
-                        [{"type": "Image", "color": "#F7DCE8FF" if i % 2 == 0 else "#FFF1F6FF", "raycastTarget": False}],
+                        [rounded("#F7DCE8FF" if i % 2 == 0 else "#FFF1F6FF", 24) | {"raycastTarget": False}],
                         [row_text(200 + i, 44, "#3A1630FF", 80, "..." if i == 0 else "")]) for i in range(rows)]
-    player_row = widget(130, "PlayerRow", rt(size=(940, 80)), [{"type": "Image", "color": "#E8336EFF",
-                                                                  "raycastTarget": False}],
+    player_row = widget(130, "PlayerRow", rt(size=(940, 80)), [rounded("#E8336EFF", 28) | {"raycastTarget": False}],
                         [row_text(230, 48, "#FFFFFFFF", 100)])
     viewport = widget(11, "Viewport", rt(size=(1000, 1260), pos=(0, -150)), [], [
         widget(10, "List", rt(size=(900, players)), [], list_rows + [player_row])])
@@ -224,7 +223,7 @@ def leaderboard():
     header = edge(20, "Header", True, [title(21, "Title", "LEADERBOARD", 80, "#FFFFFFFF", 110, -530),
                                        title(22, "Subtitle", "Your rank is going up!", 44, "#FFB3CCFF", 70, -620)])
     next_button = widget(31, "NextButton", rt(size=(440, 140), pos=(0, 210)), [
-        {"type": "Image", "color": "#E8336EFF"}, {"type": "Button", "onClick": [{"target": 1, "method": "ButtonLeaderboardNext"}]}],
+        rounded("#E8336EFF", 50), {"type": "Button", "onClick": [{"target": 1, "method": "ButtonLeaderboardNext"}]}],
         [widget(32, "Label", stretch(), [{"type": "Text", "text": "NEXT", "fontSize": 60, "alignment": "MiddleCenter",
                                           "color": "#FFFFFFFF", "raycastTarget": False}])], active=False)
     footer = edge(30, "Footer", False, [next_button])
@@ -234,7 +233,7 @@ def leaderboard():
         {"type": "Image", "color": "#2A1030F2"}, {"type": "AudioSource", "clip": "collected"},
         {"type": "LeaderboardStyle1", "nextButton": 31, "leaderboardElements": [100 + i for i in range(rows)],
          "playerLContent": {"element": 130, "text": 230, "img": 130}, "audioLeaderboardUp": 1, "ySize": players,
-         "rectL": 10}], [content_])
+         "rectL": 10}, PAGE_MOTION], [content_])
     return {"name": "Leaderboard", "objects": [page]}
 
 
