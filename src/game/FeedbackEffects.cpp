@@ -138,7 +138,8 @@ void FeedbackEffects::LevelEnd(GameObject* camera) {
     if (!camera) return;
     const float distance = instance ? instance->confettiDistance : 6.0f;
     Transform* t = camera->transform();
-    Burst("Confetti", t->position() + t->forward() * distance + Vector3::Up() * 2.0f);
+    // Low in the view, so the burst rises across the screen before it falls.
+    Burst("Confetti", t->position() + t->forward() * distance - Vector3::Up() * 2.5f);
 }
 
 }  // namespace lip

@@ -127,13 +127,14 @@ Routine GameManager::EndSequence(Ref<GameObject> point3D) {
 
     lastMoneyPoint = point3D;
     if (currencyAnimFinish) currencyAnimFinish->StartAnimation(currentMoney, ScreenPointAbove(point3D.Get()), true);
+    // With the payout rather than the page, which would cover it.
+    FeedbackEffects::LevelEnd(camera);
     co_await WaitForSeconds(1.3);
 
     if (SoundManager::instance) {
         SoundManager::instance->StopMusic();
         SoundManager::instance->PlayClip(eSoundClipType::success);
     }
-    FeedbackEffects::LevelEnd(camera);
     if (levelCompletedPage) levelCompletedPage->gameObject()->SetActive(true);
     Analytics::NewProgressionEvent(ProgressionStatus::Complete, ProgressionLevel(), ProgressionGlobalLevel());
     GameData::SetLevel(GameData::GetLevel() + 1);
