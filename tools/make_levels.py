@@ -2179,7 +2179,8 @@ def player():
          "boundaryX": [-BOUNDARY_X, BOUNDARY_X], "cam": CAMERA, "moneyTag": MONEY_TAG, "camFinishPoint": CAM_FINISH,
          "textCurrentMoney": MONEY_TEXT, "mainPlayer": BODY, "renShade": [36, 37, 38], "renHolder": [35],
          "retryButton": RETRY_AFTER_DEATH},
-    ], [body, obj(CAM_FINISH, "CamFinishPoint", transform=tf((0, 3.2, -9), (25, 0, 0)))], active=False)
+        # Shown on the home screen: the runner stands at the start until the tap (Player waits for gameStart).
+    ], [body, obj(CAM_FINISH, "CamFinishPoint", transform=tf((0, 3.2, -9), (25, 0, 0)))])
     return obj(PLAYER_ROOT, "PlayerRoot", children=[runner])
 
 
@@ -2199,6 +2200,39 @@ def effects():
         *[burst(50 + i, f"ObstacleHit{i}", "#FF4FA3FF") for i in range(3)],
         *[burst(53 + i, f"DecorateHit{i}", "#FFE066FF") for i in range(3)],
     ])
+
+
+FEEDBACK = 1000
+
+# The game's answer to its events (FeedbackEffects): pools of short bursts, each sprayed upward. A pool's size is
+# how many of its bursts can show at once; playAll pools fire every system together.
+FEEDBACK_POOLS = [
+    # name, count, playAll, colours, lifetime, speed, size, burst, cone, gravity
+    ("Sparkle", 6, False, ["#FFF4B0FF"], 0.4, 3.0, 0.14, 14, 80, 0),
+    ("Puff", 4, False, ["#FFFFFFFF"], 0.45, 2.2, 0.3, 18, 80, -1),
+    ("Grab", 3, False, ["#FFD6F0FF"], 0.4, 3.5, 0.16, 16, 70, 2),
+    ("Smoke", 3, False, ["#4A4450C8"], 0.9, 1.5, 0.45, 12, 30, -2),
+    ("Embers", 3, False, ["#FF7A1AFF"], 0.6, 4.0, 0.1, 20, 60, 3),
+    ("Coins", 4, False, ["#FFD233FF"], 0.6, 4.0, 0.2, 12, 40, 9),
+    ("Confetti", 4, True, ["#FF4FA3FF", "#FFE066FF", "#4FD8FFFF", "#A45CFFFF"], 1.6, 6.0, 0.16, 40, 60, 4),
+]
+
+
+def feedback():
+    ids = Ids(FEEDBACK + 1)
+    pools, children = [], []
+    for name, count, play_all, colours, life, speed, size, burst, cone, gravity in FEEDBACK_POOLS:
+        systems = []
+        for i in range(count):
+            id_ = ids.new()
+            systems.append(id_)
+            children.append(obj(id_, f"{name}{i}", [{
+                "type": "ParticleSystem", "duration": life, "loop": False, "playOnAwake": True,
+                "startLifetime": life, "startSpeed": speed, "startSize": size, "startColor": colours[i % len(colours)],
+                "emissionRate": 0, "bursts": [{"time": 0, "count": burst}], "coneAngle": cone, "gravity": gravity,
+                "maxParticles": burst}], active=False, transform=tf(rot=(-90, 0, 0))))
+        pools.append({"name": name, "systems": systems, "playAll": play_all})
+    return obj(FEEDBACK, "Feedback", [{"type": "FeedbackEffects", "pools": pools}], children)
 
 
 # Every kind of effect the game asks for, with its clip in assets/sounds and how loud it plays over the music.
@@ -2228,11 +2262,24 @@ PAGE_BACK = "#1A0A24F2"
 TITLE = "#FFE066FF"
 PRIMARY, PRIMARY_TEXT = "#FFC629FF", "#3A2300FF"
 SECONDARY, SECONDARY_TEXT = "#E8336EFF", "#FFFFFFFF"
+# Pages grow into place when they open.
+PAGE_MOTION = {"type": "PageMotion"}
+# A round sprite drawn sliced: rounded corners at any size.
+PANEL = "#3B1752FF"
+
+
+def rounded(colour, corner, hit=True):
+    return img(colour, "Circle", hit=hit, imageType="Sliced", sliceBorder=corner)
+
+
+def panel(id_):
+    """The page's rounded card behind its widgets: it stretches over the content, inset from its edges."""
+    return obj(id_, "Panel", [rt((0, 0), (1, 1), size=(-40, -40)), rounded(PANEL, 70, hit=False)])
 
 
 def page_button(id_, name, method, pos, caption, label_id, primary=False, target=MANAGER, size=(560, 130)):
     colour, ink = (PRIMARY, PRIMARY_TEXT) if primary else (SECONDARY, SECONDARY_TEXT)
-    return obj(id_, name, [rt((0.5, 0.5), size=size, pos=pos), img(colour, "White"),
+    return obj(id_, name, [rt((0.5, 0.5), size=size, pos=pos), rounded(colour, 50),
                            button((target, method))], [label(label_id, caption, 54 if primary else 48, ink)])
 
 
@@ -2283,7 +2330,8 @@ def canvas():
     settings_button = obj(SETTINGS_BUTTON, "SettingsButton", [
         rt((0, 1), size=(110, 110), pos=(85, -75)), img("#FFFFFFFF", "Circle"),
         button((MANAGER, "ButtonPausePage"))], [label(221, "II", 46, "#B0165EFF")])
-    setting_page = obj(SETTING_PAGE, "SettingPage", [fill_rt(), img(PAGE_BACK)], [page_content(238, [
+    setting_page = obj(SETTING_PAGE, "SettingPage", [fill_rt(), img(PAGE_BACK), PAGE_MOTION], [page_content(238, [
+        panel(237),
         obj(239, "Title", [rt((0.5, 0.5), size=(700, 120), pos=(0, 520)), text("PAUSED", 88, TITLE)]),
         switch_row(300, "Sound", 340),
         switch_row(310, "Music", 200),
@@ -2297,7 +2345,8 @@ def canvas():
     leaderboard["active"] = False
     hand = obj(HAND_ICON, "HandIcon", [
         fill_rt(), {"type": "Animator", "controllerFile": "HandHint", "updateMode": "UnscaledTime"},
-        {"type": "HandIcon", "rect": 271, "rectArrow": 272, "anim": HAND_ICON},
+        # The run goes on under the hint: the tap that started it is the only press a run needs.
+        {"type": "HandIcon", "rect": 271, "rectArrow": 272, "anim": HAND_ICON, "holdsGame": False},
     ], [
         obj(272, "Arrow", [rt((0.5, 0), size=(640, 80), pos=(0, 470)), text("<   DRAG TO STEER   >", 46)]),
         obj(271, "Hand", [rt((0.5, 0), size=(120, 120), pos=(0, 330)), img("#FFFFFFE6", "Circle", hit=False)], [
@@ -2319,7 +2368,8 @@ def canvas():
     # The pause and gift buttons keep to the safe area with the HUD; later siblings of the tap-to-play area, so
     # they take presses over it.
     top_bar = obj(TOP_BAR, "TopBar", [fill_rt(), {"type": "PinToSafeArea"}], [settings_button, gift, home_links()])
-    retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img(PAGE_BACK)], [page_content(294, [
+    retry = obj(RETRY_AFTER_DEATH, "RetryAfterDeath", [fill_rt(), img(PAGE_BACK), PAGE_MOTION], [page_content(294, [
+        panel(296),
         obj(291, "Title", [rt((0.5, 0.5), size=(800, 160), pos=(0, 260)), text("OOPS!", 120, TITLE)]),
         obj(295, "Hint", [rt((0.5, 0.5), size=(900, 80), pos=(0, 130)), text("No lipsticks left to take the hit", 44,
                                                                              "#FFFFFFCC")]),
@@ -2330,8 +2380,9 @@ def canvas():
         rt((0, 0), size=(0, 0)),
     ], [
         # Later siblings draw and take presses above earlier ones: the pause button stays usable over the
-        # tap-to-play area, and the pages cover everything.
-        money_tag, hud, retry, hand, tap, top_bar, setting_page,
+        # tap-to-play area, and the pages cover everything. The money tag draws over the HUD's flying coins, so
+        # a sale's coins pass behind the amount rather than hide it.
+        hud, money_tag, retry, hand, tap, top_bar, setting_page,
         # Its claim turns the finish point into screen pixels through the game's camera.
         inst(LEVEL_COMPLETED, "LevelCompletePage", name="LevelCompleted",
              overrides=[{"type": "LevelCompleted", "fields": {"cam": CAMERA}}]),
@@ -2367,7 +2418,7 @@ def game_scene():
         print(f"Level{i}: {length:.0f} units, {length / FORWARD_SPEED:.0f} s, {count} lipsticks")
     return scene("Game", [
         manager(), camera(), obj(LEVELS_ROOT, "Levels", children=levels), player(), track(), sky(), effects(),
-        sound_manager(), canvas(),
+        feedback(), sound_manager(), canvas(),
     ])
 
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/FeedbackEffects.h"
 #include "game/GameData.h"
 #include "game/SoundManager.h"
 #include "platform/app/Analytics.h"
@@ -142,6 +143,8 @@ Routine GameManager::EndSequence(Ref<GameObject> point3D) {
 
     lastMoneyPoint = point3D;
     if (currencyAnimFinish) currencyAnimFinish->StartAnimation(currentMoney, ScreenPointAbove(point3D.Get()), true);
+    // With the payout rather than the page, which would cover it.
+    FeedbackEffects::LevelEnd(camera);
     co_await WaitForSeconds(1.3);
 
     if (SoundManager::instance) {

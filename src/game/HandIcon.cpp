@@ -21,20 +21,30 @@ Transform* ScreenPlaced(RectTransform* r) {
 
 void HandIcon::Start() {
     if (rect) yPos = ScreenPlaced(rect.Get())->position().y;
-    Time::SetTimeScale(0);
+    shown_ = 0;
+    if (holdsGame) Time::SetTimeScale(0);
+}
+
+void HandIcon::Dismiss() {
+    if (holdsGame) Time::SetTimeScale(1);
+    if (rectArrow) rectArrow->gameObject()->SetActive(false);
+    if (anim) anim->SetEnabled(false);
+    gameObject()->SetActive(false);
 }
 
 void HandIcon::Update() {
+    if (!holdsGame) {
+        shown_ += Time::unscaledDeltaTime();
+        if (shown_ >= showFor || Input::GetAxisRaw("Horizontal") != 0.0f) {
+            Dismiss();
+            return;
+        }
+    }
     // A steering key or a gamepad has no pointer to press, so holding one starts the run too.
     const bool pointer = Input::GetMouseButton(0);
     if (!pointer && Input::GetAxisRaw("Horizontal") == 0.0f) return;
     // Without an animator the hint still has to give way at the first press, or the game would stay held.
-    if (!anim || anim->enabled()) {
-        Time::SetTimeScale(1);
-        if (rectArrow) rectArrow->gameObject()->SetActive(false);
-        if (anim) anim->SetEnabled(false);
-        gameObject()->SetActive(false);
-    }
+    if (!anim || anim->enabled()) Dismiss();
     if (rect && pointer) ScreenPlaced(rect.Get())->SetPosition({Input::mousePosition().x, yPos, 0});
 }
 

@@ -9,6 +9,8 @@
 #include "platform/core/ComponentType.h"
 #include "platform/core/GameObject.h"
 #include "platform/motion/Animator.h"
+#include "platform/motion/Tween.h"
+#include "platform/ui/Image.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -35,8 +37,15 @@ public:
     Ref<CurrencyAnimation> currencyAnimFinish;
     Ref<Camera> cam;
     Ref<GameObject> atPoint;
+    // The coloured zones of the bar, one per marker in xPoints, in the same order: the one under the needle lights up.
+    std::vector<Ref<Image>> zones;
+
+    static constexpr float kZoneGlow = 0.45f;   // share of white mixed into the lit zone
 
     void Start() override;
+    void Update() override;
+    // The marker nearest the needle (ties go to the earlier one), or -1 without a needle or markers.
+    int NearestZone() const;
 
     void ButtonClaim();
     void ButtonGetOnly();
@@ -61,6 +70,7 @@ public:
             .Field("currencyAnimFinish", &L::currencyAnimFinish)
             .Field("cam", &L::cam, "the scene's camera: the coins fly from the finish point on screen")
             .Field("atPoint", &L::atPoint)
+            .Field("zones", &L::zones)
             .Method("ButtonClaim", &L::ButtonClaim)
             .Method("ButtonGetOnly", &L::ButtonGetOnly)
             .Method("UpdateCurrency", &L::UpdateCurrency)
@@ -75,6 +85,10 @@ private:
     void Nothing() {}
 
     std::string rewardType_;
+    TweenRef countUp_;
+    std::vector<Color> zoneColours_;
+    int litZone_ = -1;
+    void CountUp(int from, int to);
 };
 
 }  // namespace lip

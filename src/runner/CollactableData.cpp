@@ -1,5 +1,6 @@
 #include "runner/CollactableData.h"
 
+#include "game/FeedbackEffects.h"
 #include "game/GameManager.h"
 #include "game/SoundManager.h"
 #include "platform/core/Engine.h"
@@ -80,7 +81,9 @@ void CollactableData::OnTriggerEnter(Collider* other) {
             if (GameManager* gm = GameManager::instance)
                 gm->LoadEffectAt(obstacleEffectPoint ? obstacleEffectPoint->transform() : transform(), "ObstacleHit");
             gameObject()->SetActive(false);
+            Player* carrier = currentPlayer_.Get();
             GrabBy(nullptr, "Lose");
+            FeedbackEffects::LostAtObstacle(carrier);
             return;
         }
     }
@@ -145,6 +148,7 @@ void CollactableData::EnableShadeWithColor(int shadeId, int shapeId, int costInc
         r->gameObject()->SetActive(shown);
         if (shown) currentShapeId = shapeId;
     }
+    if (gm) FeedbackEffects::Recoloured(gameObject(), gm->ShadeColor(currentShadeId));
 }
 
 }  // namespace lip

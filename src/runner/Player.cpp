@@ -1,5 +1,6 @@
 #include "runner/Player.h"
 
+#include "game/FeedbackEffects.h"
 #include "game/GameManager.h"
 #include "game/SoundManager.h"
 #include "painting/Kroma_PaintBetween.h"
@@ -55,6 +56,7 @@ void Player::Update() {
             if (anim && !anim->GetBool("Die")) anim->SetBool("Die", true);
             if (!retryScheduled_) {
                 retryScheduled_ = true;
+                FeedbackEffects::Death(camera ? camera->gameObject() : nullptr);
                 StartRoutine(ShowRetryLater());
             }
             return;
@@ -122,6 +124,7 @@ void Player::OnTriggerEnter(Collider* other) {
         PlaySound(eSoundClipType::collected);
         DisableCollider(go);
         SetSubPlayers(go);
+        FeedbackEffects::Collected(go, moneyTag.Get());
     }
     if (tag == "Obsticadl" && !die) {
         go->SetActive(false);
@@ -145,6 +148,7 @@ void Player::OnChildTriggerEnter(Collider* other) {
     PlaySound(eSoundClipType::collected);
     DisableCollider(other->gameObject());
     SetSubPlayers(other->gameObject());
+    FeedbackEffects::Collected(other->gameObject(), moneyTag.Get());
 }
 
 void Player::SetSubPlayers(GameObject* obj) {
@@ -190,7 +194,12 @@ void Player::PlayerHit() {
     if (collectedItems.empty()) return;
     Ref<CollactableData> last = collectedItems.back();
     collectedItems.pop_back();
-    if (last) Destroy(last->gameObject());
+    if (last) {
+        if (GameManager* gm = GameManager::instance) gm->LoadEffectAt(last->transform(), "ObstacleHit");
+        Destroy(last->gameObject());
+    }
+    PlaySound(eSoundClipType::lossLipstic);
+    FeedbackEffects::LostAtObstacle(this);
     if (collectedItems.size() >= 2) Log::Error("removetime");
 }
 
@@ -258,6 +267,7 @@ void Player::EnableShadeWithColor(int id, int shapeId) {
     if (id == -1 && currentShadeId_ == -1) return;
     PlaySound(id == -1 ? eSoundClipType::shape : eSoundClipType::shade);
     GameManager* gm = GameManager::instance;
+    if (gm) FeedbackEffects::Recoloured(gameObject(), gm->ShadeColor(currentShadeId_));
     for (size_t i = 0; i < renShade.size(); ++i) {
         Renderer* r = renShade[i].Get();
         if (!r) continue;

@@ -211,7 +211,7 @@ TEST_P(ShippedMiniLevelTest, AutopilotFitsEveryLipstickAndGoesBackToTheRunner) {
     EXPECT_EQ(GameData::GetMiniLevel(), GetParam() + 1);
     EXPECT_EQ(GameData::GetGlobalMiniLevel(), 4);
     EXPECT_EQ(GameData::GetCoins(), 210);
-    h.Step();
+    h.StepSeconds(LevelCompleted::kCountUpTime + 0.1);  // the amount counts up as the page opens
     EXPECT_EQ(page->textGetMoney->text, "200");
     for (int f = 0; f < 60 * 20 && gameRef; ++f) h.Step();
     EXPECT_FALSE(gameRef);

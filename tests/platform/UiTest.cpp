@@ -168,6 +168,36 @@ TEST_F(UiTest, PressGoesToTheTopmostWidgetAndRemovedListenersStayQuiet) {
     EXPECT_EQ(UiEventSystem::Current()->Raycast({10, 10}), nullptr);
 }
 
+// A held button shrinks and springs back once let go; a release near its edge still clicks, since the release is
+// judged on the whole button rather than the shrunken one.
+TEST_F(UiTest, ButtonsPressDownAndSpringBackWithoutLosingEdgeClicks) {
+    RectTransform* rect = Widget("B", nullptr, {0, 0}, {200, 100});  // 100 x 50 pixels at the centre
+    GameObject* go = rect->gameObject();
+    go->AddComponent<Image>();
+    auto* b = go->AddComponent<Button>();
+    int clicks = 0;
+    b->AddListener([&] { ++clicks; });
+    h.input().PointerDown(270, 480);
+    h.Step(10);
+    EXPECT_NEAR(go->transform()->localScale().x, b->pressScale, 1e-4f);
+    h.input().PointerMove(318, 480);  // inside the rest size, outside the pressed one
+    h.Step();
+    h.input().PointerUp(318, 480);
+    h.Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_LT(go->transform()->localScale().x, 1.0f) << "it springs back rather than jumps";
+    h.StepSeconds(Button::kSpringTime + 0.05);
+    EXPECT_EQ(go->transform()->localScale(), Vector3::One());
+
+    // A press the pointer leaves is let go without a click, and the button comes back to its size all the same.
+    h.input().PointerDown(270, 480);
+    h.Step(10);
+    h.input().PointerUp(10, 10);
+    h.StepSeconds(Button::kSpringTime + 0.05);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(go->transform()->localScale(), Vector3::One());
+}
+
 TEST_F(UiTest, ReleaseAwayFromTheButtonCancelsAndCaptureLastsThePress) {
     RectTransform* b = Widget("B", nullptr, {0, 0}, {100, 100});
     b->gameObject()->AddComponent<Image>();

@@ -154,6 +154,7 @@ TEST_F(LevelCompletedTest, ClaimPaysTheBonusOfTheZoneUnderTheNeedleOnce) {
     for (Case c : {Case{90, 5}, Case{-10, 3}, Case{-60, 2}, Case{-50, 2}, Case{50, 3}, Case{190, 2}}) {
         GameData::SetCoins(0);
         Build(200, c.needleX);
+        h.StepSeconds(LevelCompleted::kCountUpTime + 0.1);  // the amount counts up as the page opens
         EXPECT_EQ(page->textGetMoney->text, "200");
         page->ButtonClaim();
         EXPECT_EQ(page->rewardType(), "Claim2X");

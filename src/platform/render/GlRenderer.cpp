@@ -792,7 +792,22 @@ void GlRenderer::DrawUiTree(Transform* t) {
             }
             Rect uv = img->sprite && img->sprite->texture ? img->sprite->uvRect() : Rect(0, 0, 1, 1);
             float f = img->fillAmount();
-            if (img->type == ImageType::Simple || f >= 1.0f) {
+            if (img->type == ImageType::Sliced) {
+                // The border in pixels follows the rectangle's own scale (canvas, fitted page, page motion).
+                const Rect local = rt->rect();
+                const float toScreen = local.width > 0 ? r.width / local.width : 1.0f;
+                const float b = std::min({img->sliceBorder * toScreen, r.width * 0.5f, r.height * 0.5f});
+                const float xs[4] = {r.x, r.x + b, r.xMax() - b, r.xMax()};
+                const float ys[4] = {r.y, r.y + b, r.yMax() - b, r.yMax()};
+                const float us[4] = {uv.x, uv.x + uv.width * 0.5f, uv.x + uv.width * 0.5f, uv.xMax()};
+                const float vs[4] = {uv.y, uv.y + uv.height * 0.5f, uv.y + uv.height * 0.5f, uv.yMax()};
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 3; ++col) {
+                        const Rect piece(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+                        if (piece.width <= 0 || piece.height <= 0) continue;
+                        UiQuad(piece, Rect(us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]), color);
+                    }
+            } else if (img->type == ImageType::Simple || f >= 1.0f) {
                 UiQuad(r, uv, color);
             } else if (img->fillMethod == FillMethod::Radial360) {
                 // A fan of thin slices, each kept when its middle lies in the filled sweep.

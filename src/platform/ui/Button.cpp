@@ -5,6 +5,8 @@
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/motion/TweenChain.h"
 #include "platform/core/World.h"
 #include "platform/ui/UiEventSystem.h"
 
@@ -15,6 +17,32 @@ LIP_TRACK_LIVE(Button);
 
 void Button::OnEnable() {
     UiEventSystem::Current();  // makes sure presses are being looked at
+}
+
+void Button::BeginPress() {
+    if (pressScale == 1.0f || pressed_) return;
+    // A spring still running means the rest size was taken at an earlier press, and the scale now is not it.
+    if (look_.IsAlive()) look_.Cancel();
+    else restScale_ = transform()->localScale();
+    pressed_ = true;
+    look_ = TweenChain::Scale(gameObject(), restScale_ * pressScale, kPressTime).SetIgnoreTimeScale(true);
+}
+
+void Button::EndPress() {
+    if (!pressed_) return;
+    pressed_ = false;
+    springDue_ = true;
+    look_.Cancel();
+    transform()->SetLocalScale(restScale_);
+}
+
+void Button::SpringBack() {
+    if (!springDue_) return;
+    springDue_ = false;
+    look_ = TweenChain::Scale(gameObject(), restScale_, kSpringTime)
+                .SetFrom(restScale_ * pressScale)
+                .SetEase(EaseType::easeOutBack)
+                .SetIgnoreTimeScale(true);
 }
 
 int Button::AddListener(std::function<void()> fn) {

@@ -10,6 +10,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/motion/Tween.h"
 
 namespace lip {
 
@@ -27,6 +29,11 @@ class Button : public Component {
 public:
     bool interactable = true;
     std::vector<ButtonCall> onClick;
+    // The size a held press shrinks the button to, as a share of its rest size; 1 keeps it still.
+    float pressScale = 0.92f;
+
+    static constexpr float kPressTime = 0.06f;
+    static constexpr float kSpringTime = 0.22f;
 
     // Returns an id for RemoveListener.
     int AddListener(std::function<void()> fn);
@@ -38,6 +45,14 @@ public:
     // Runs the click now, as if pressed and released (tests, keyboard shortcuts). Ignored when not interactable.
     void Click();
 
+    // The press look, driven by the UI event system on real time (pages such as pause hold the game clock).
+    // EndPress puts the rest size back at once, so the release is hit-tested on the whole button; SpringBack then
+    // eases out from the pressed size with a small overshoot.
+    void BeginPress();
+    void EndPress();
+    void SpringBack();
+    bool pressLookShown() const { return pressed_; }
+
     void OnEnable() override;
     // Each call must lead to an object with a component that registers its method.
     void CheckBindings(std::vector<std::string>& errors) const override;
@@ -46,7 +61,8 @@ public:
         f.About("A tappable UI element; needs a RectTransform and usually an Image.")
             .Field("interactable", &Button::interactable, "false greys it out and ignores taps")
             .Field("onClick", &Button::onClick,
-                   "calls made on a tap: {\"target\": object id, \"method\": name, \"argument\"?: int}");
+                   "calls made on a tap: {\"target\": object id, \"method\": name, \"argument\"?: int}")
+            .Field("pressScale", &Button::pressScale, "the size a held button shrinks to, springing back on release");
     }
 
 private:
@@ -56,6 +72,10 @@ private:
     };
     std::vector<Listener> listeners_;
     int nextId_ = 1;
+    TweenRef look_;
+    Vector3 restScale_ = Vector3::One();
+    bool pressed_ = false;
+    bool springDue_ = false;
 };
 
 }  // namespace lip

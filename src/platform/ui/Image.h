@@ -3,6 +3,8 @@
 // fillAmount is kept within 0..1. Horizontal and Vertical fills grow from fillOrigin 0 (left / bottom) or 1
 // (right / top); Radial360 sweeps around the centre, clockwise unless fillClockwise is false, starting at the
 // top for fillOrigin 0.
+// Sliced keeps the sprite's four quarters as corners of sliceBorder canvas units (shrunk to fit a small rectangle)
+// and stretches the middle row and column between them: a round sprite makes a rounded panel of any size.
 #include <memory>
 
 #include "platform/assets/Assets.h"
@@ -11,11 +13,11 @@
 
 namespace lip {
 
-enum class ImageType { Simple, Filled };
+enum class ImageType { Simple, Filled, Sliced };
 template <>
 struct EnumNames<ImageType> {
     static constexpr bool defined = true;
-    static constexpr std::string_view names[] = {"Simple", "Filled"};
+    static constexpr std::string_view names[] = {"Simple", "Filled", "Sliced"};
 };
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };
@@ -33,6 +35,7 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;
     bool fillClockwise = true;
+    float sliceBorder = 32;
 
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float f);
@@ -50,6 +53,7 @@ public:
             .Field("fillMethod", &Image::fillMethod)
             .Field("fillOrigin", &Image::fillOrigin)
             .Field("fillClockwise", &Image::fillClockwise)
+            .Field("sliceBorder", &Image::sliceBorder)
             .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);
     }
 

@@ -68,18 +68,29 @@ void UiEventSystem::OnInput() {
         if (auto* c = static_cast<Canvas*>(ObjectRegistry::Resolve(h))) c->SyncToScreen();
     InputState& in = Input::state();
     if (in.pointerBlocked()) {
+        if (Button* held = pressedButton()) {
+            held->EndPress();
+            held->SpringBack();
+        }
         pressed_ = {};
         return;
     }
     if (in.pointerWentDown()) {
         Button* b = ButtonAt(in.pointerPosition());
         pressed_ = b ? b->GetHandle() : Handle{};
+        if (b) b->BeginPress();
     }
     bool captured = !pressed_.IsNull();
     if (in.pointerWentUp()) {
         Button* pressed = pressedButton();
         pressed_ = {};
-        if (pressed && ButtonAt(in.pointerPosition()) == pressed) pressed->Click();
+        if (pressed) {
+            pressed->EndPress();
+            const Ref<Button> held(pressed);
+            if (ButtonAt(in.pointerPosition()) == pressed) pressed->Click();
+            // The click may have destroyed the button or its page.
+            if (held) held->SpringBack();
+        }
     }
     // The press, its drag and its release belong to the button, not to the game's own pointer handling.
     in.SetPointerCaptured(captured);

@@ -1,5 +1,6 @@
 #include "runner/machines/ArmMachine.h"
 
+#include "game/FeedbackEffects.h"
 #include "platform/core/Transform.h"
 #include "platform/motion/TweenChain.h"
 #include "runner/CollactableData.h"
@@ -16,6 +17,7 @@ void ArmMachine::OnObjectTrigger(Collider* col, TriggerMachine* /*machine*/) {
     if (CollactableData* item = LipstickOf(col)) {
         if (triggerPoint) triggerPoint->SetActive(false);
         item->GrabBy(gameObject(), "Lose");
+        FeedbackEffects::Grabbed(item->gameObject());
         if (grabingPoint) {
             item->transform()->SetParent(grabingPoint->transform(), true);
             TweenChain::MoveLocal(item->gameObject(), Vector3{0, 0, 0}, kIntoClawTime);

@@ -1,5 +1,6 @@
 #include "runner/machines/FireMachine.h"
 
+#include "game/FeedbackEffects.h"
 #include "runner/CollactableData.h"
 #include "runner/Player.h"
 #include "runner/machines/TriggerMachine.h"
@@ -19,6 +20,7 @@ void FireMachine::OnObjectTrigger(Collider* col, TriggerMachine* machine) {
         return;
     }
     if (item) {
+        FeedbackEffects::Burned(item->gameObject());
         item->GrabBy(gameObject(), "Lose");
         item->gameObject()->SetActive(false);
     } else if (runner) {
