@@ -10,8 +10,8 @@
 //                        are not being played. The ratio /1 over /0 is what hidden content costs a frame; the
 //                        renderer keeps registries of live renderers, so the goal is at most 1.2.
 //   BM_RendererCpuFrameShadowPass/0 and /1: the same CPU frame with 300 of the boxes casting blob shadows (more
-//                        than a level shows at once), the shadow pass off (/0) and on (/1). The ratio /1 over /0 is
-//                        what the shadows cost; goal: at most 1.1.
+//                        than a level shows at once), the shadow pass off (/0) and on (/1). The difference is what
+//                        the shadows cost; goal: at most 0.1 ms, a twentieth of the CPU frame's goal.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 

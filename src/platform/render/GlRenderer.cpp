@@ -235,7 +235,6 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
         Color bg = camera.backgroundColor;
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (drawSky) DrawSky(camera);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
@@ -246,7 +245,7 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
 
     items_.clear();
     CollectRenderers(camera, view, items_);
-    DrawItems(items_, viewProj, camPos);
+    DrawItems(items_, viewProj, camPos, first && drawSky ? &camera : nullptr);
     cameraPos_ = camPos;
     if (drawShadows) DrawShadows(viewProj);
     DrawTextMeshes(camera, viewProj);
@@ -288,7 +287,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     });
 }
 
-void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos) {
+void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos, Camera* sky) {
     // Opaque first, grouped by queue, program and material so state changes only between batches; then the
     // transparent ones from far to near.
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -300,7 +299,10 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.subMesh < b.subMesh;
     });
-    if (items.empty()) return;
+    if (items.empty()) {
+        if (sky) DrawSky(*sky);
+        return;
+    }
     instanceData_.clear();
     instanceData_.reserve(items.size() * kFloatsPerInstance);
     for (const DrawItem& it : items) AppendInstance(instanceData_, it.model);
@@ -318,6 +320,13 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
         while (end < items.size() && items[end].mesh == it.mesh && items[end].subMesh == it.subMesh &&
                items[end].material == it.material && items[end].transparent == it.transparent)
             ++end;
+        if (sky && it.transparent) {
+            // The sky goes in after the opaque world, so the depth test spares the pixels that hide it, and before
+            // anything blended, which must show it through.
+            DrawSky(*sky);
+            sky = nullptr;
+            current = nullptr;
+        }
         const GlProgram* p = it.lit ? &lit_ : &unlit_;
         if (p != current) {
             current = p;
@@ -369,6 +378,7 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    if (sky) DrawSky(*sky);
 }
 
 void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
@@ -579,7 +589,9 @@ void GlRenderer::DrawSky(Camera& camera) {
     glUseProgram(sky_.id());
     Uniform(sky_.fogColor, Vector3{camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b});
     Uniform(sky_.color, top);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane: only pixels no opaque object has covered pass the depth test.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glBindVertexArray(dynVao_);
@@ -590,7 +602,6 @@ void GlRenderer::DrawSky(Camera& camera) {
     ++stats_.drawCalls;
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
 }
 

@@ -112,7 +112,8 @@ private:
     void SetupState();
     void DrawCamera(Camera& camera, bool first);
     void CollectRenderers(Camera& camera, const Matrix4x4& view, std::vector<DrawItem>& out);
-    void DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos);
+    // With a sky camera, the sky is drawn between the opaque and the blended items.
+    void DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos, Camera* sky);
     void DrawParticles(Camera& camera, const Matrix4x4& viewProj);
     void DrawSky(Camera& camera);
     void DrawShadows(const Matrix4x4& viewProj);
