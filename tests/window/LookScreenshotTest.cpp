@@ -60,7 +60,8 @@ Picture Reduce(const Picture& full) {
                 for (int dy = 0; dy < kReduce; ++dy)
                     for (int dx = 0; dx < kReduce; ++dx)
                         sum += full.rgba[(static_cast<size_t>(y * kReduce + dy) * full.w + x * kReduce + dx) * 4 + c];
-                r.rgba[(static_cast<size_t>(y) * r.w + x) * 4 + c] = static_cast<unsigned char>(sum / (kReduce * kReduce));
+                r.rgba[(static_cast<size_t>(y) * r.w + x) * 4 + c] =
+                    static_cast<unsigned char>(sum / (kReduce * kReduce));
             }
     return r;
 }

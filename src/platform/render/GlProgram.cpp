@@ -57,8 +57,8 @@ void main() {
     vec4 base = texture(uTex, vUv) * uColor * vColor;
     float wrap = max(dot(n, toLight), 0.0) * 0.6 + 0.4;
     vec3 ambient = uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 24.0) * 0.22;
-    vec3 lit = base.rgb * (ambient + uLightColor * wrap * wrap) + uLightColor * spec;
+    float shine = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 24.0) * 0.22;
+    vec3 lit = base.rgb * (ambient + uLightColor * wrap * wrap) + uLightColor * shine;
     float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0);
     vec3 c = lit + uRimColor.rgb * uRimColor.a * rim;
     float fog = uFogRange.y > uFogRange.x

@@ -624,7 +624,8 @@ void GlRenderer::DrawShadows(const Matrix4x4& viewProj) {
         float cx = f.centre.x + away.x * hx, cz = f.centre.z + away.y * hz;
         Vector3 c[4] = {{cx - hx, y, cz - hz}, {cx + hx, y, cz - hz}, {cx + hx, y, cz + hz}, {cx - hx, y, cz + hz}};
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int k : {0, 2, 1, 0, 3, 2}) v.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], 0.05f, 0.02f, 0.1f, f.alpha});
+        for (int k : {0, 2, 1, 0, 3, 2})
+            v.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], 0.05f, 0.02f, 0.1f, f.alpha});
         ++stats_.shadows;
     });
     if (v.empty()) return;
