@@ -9,6 +9,9 @@
 //                        with 20,000 more boxes held under an inactive root (/1), as a scene holds the levels that
 //                        are not being played. The ratio /1 over /0 is what hidden content costs a frame; the
 //                        renderer keeps registries of live renderers, so the goal is at most 1.2.
+//   BM_RendererCpuFrameShadowPass/0 and /1: the same CPU frame with 300 of the boxes casting blob shadows (more
+//                        than a level shows at once), the shadow pass off (/0) and on (/1). The difference is what
+//                        the shadows cost; goal: at most 0.1 ms, a twentieth of the CPU frame's goal.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -22,6 +25,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -124,6 +128,27 @@ void BM_RendererCpuFrameBesideInactive(benchmark::State& state) {
     s.SetHidden(false);
 }
 BENCHMARK(BM_RendererCpuFrameBesideInactive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RendererCpuFrameShadowPass(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError("no window (run under xvfb-run)");
+        return;
+    }
+    std::vector<BlobShadow*> shadows;
+    int i = 0;
+    s.engine.world().ForEachLive<MeshRenderer>([&](MeshRenderer* r) {
+        if (i++ % 7 == 0 && shadows.size() < 300) shadows.push_back(r->gameObject()->AddComponent<BlobShadow>());
+    });
+    s.engine.Step();
+    s.session.renderer().drawShadows = state.range(0) != 0;
+    TimeCpuFrames(state, s);
+    state.counters["shadows"] = s.session.renderer().stats().shadows;
+    s.session.renderer().drawShadows = true;
+    for (BlobShadow* b : shadows) Destroy(b);
+    s.engine.Step();
+}
+BENCHMARK(BM_RendererCpuFrameShadowPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WholeFrame(benchmark::State& state) {
     Scene& s = TheScene();

@@ -24,11 +24,14 @@ ROUTINE_SPEED = 0.25
 # The built-in head: an ellipsoid of these radii around its origin, facing -z; the lips sit at LIPS on its front.
 HEAD_RADII = (0.45, 0.55, 0.45)
 LIPS = (0, -0.22, -0.4)
-LIPS_MAT_SLOT = 2           # sub-meshes: 0 skin, 1 eyes, 2 lips
+LIPS_MAT_SLOT = 2           # sub-meshes: 0 skin, 1 irises and brows, 2 lips, 3 eye whites, 4 lids
 
 MATERIALS = {
     "FaceSkin": {"shader": "Lit", "colors": {"_Color": "#F6C9A8FF", "_V_CW_Rim_Color": "#FFE9DC80"}},
     "FaceEyes": {"shader": "Lit", "colors": {"_Color": "#2A1B2EFF", "_V_CW_Rim_Color": "#FFFFFF60"}},
+    "FaceEyeWhite": {"shader": "Lit", "colors": {"_Color": "#FFFDF8FF", "_V_CW_Rim_Color": "#FFFFFF30"}},
+    # A shade deeper than the skin, so a closed lid reads as a lid and not as a hole in the eye.
+    "FaceLid": {"shader": "Lit", "colors": {"_Color": "#E8AE8CFF", "_V_CW_Rim_Color": "#FFE9DC60"}},
     # Bare lips before the first lipstick: a soft rose the first shade clearly changes.
     "FaceLips": {"shader": "Lit", "colors": {"_Color": "#D98C8FFF", "_V_CW_Rim_Color": "#FFD6DC80"}},
 }
@@ -100,7 +103,7 @@ def face_template():
     lipstick_point = (0, lips_y, lips_front - LIPSTICK_LENGTH - 0.05)
 
     head = obj(10, "Head", [
-        {"type": "SkinnedMeshRenderer", "mesh": "Face", "materials": ["FaceSkin", "FaceEyes", "FaceLips"]},
+        {"type": "SkinnedMeshRenderer", "mesh": "Face", "materials": ["FaceSkin", "FaceEyes", "FaceLips", "FaceEyeWhite", "FaceLid"]},
         {"type": "FacialController", "ren": 10, "facialEnd": 1, "matNo": LIPS_MAT_SLOT, "skinFace": 10,
          "routineSpeed": ROUTINE_SPEED},
     ], pos=(0, head_y, head_z), scale=(s, s, s))

@@ -1806,6 +1806,11 @@ def write_animators():
 # Templates.
 
 
+def blob_shadow(width, depth, opacity):
+    """A soft shadow on the track under the object, so it stands on the track instead of floating over it."""
+    return {"type": "BlobShadow", "size": [width, depth], "opacity": opacity}
+
+
 def lipstick_template():
     s = LIPSTICK_SCALE
     size = (0.42 * s, 0.95 * s, 0.42 * s)
@@ -1817,6 +1822,7 @@ def lipstick_template():
         box_collider(size, centre, trigger=True, enabled=False, id_=2),
         {"type": "CollactableData", "renShade": [11, 12, 13], "renHolder": [10], "obstacleEffectPoint": 14,
          "collider": 2},
+        blob_shadow(2 * size[0], 2 * size[2], 0.45),
     ], [
         mesh(10, "Case", "LipstickCase", ["LipstickCase", "LipstickBand"], scale=(s, s, s)),
         *shapes,
@@ -2166,7 +2172,7 @@ def sky():
 
 def player():
     s = RUNNER_SCALE
-    body = obj(BODY, "Body", children=[
+    body = obj(BODY, "Body", [blob_shadow(0.8 * s, 0.8 * s, 0.5)], children=[
         mesh(35, "Case", "LipstickCase", ["RunnerCase", "LipstickBand"], scale=(s, s, s)),
         *[mesh(36 + i, f"Shade{i}", f"LipstickColor{i}", ["RunnerShade"], scale=(s, s, s), active=(i == 0))
           for i in range(3)],

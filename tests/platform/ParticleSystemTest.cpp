@@ -67,6 +67,26 @@ TEST_F(ParticleTest, RateSpeedGravityAndRunTimeColour) {
     EXPECT_NEAR(oldest->position.z, 0, 1e-3f);
 }
 
+TEST_F(ParticleTest, ColourAndSizeRunToTheirEndValuesOverEachParticlesLife) {
+    ps->startColor = Color(1, 1, 0, 1);
+    ps->startSize = 0.5f;
+    ps->useEndColor = true;
+    ps->endColor = Color(1, 0, 0, 0);
+    ps->endSize = 0.1f;
+    fx->SetActive(true);
+    h.StepSeconds(0.25);
+    ps->startColor = Color::White();  // later particles only: the live ones keep cooling from their own colour
+    ASSERT_EQ(ps->particleCount(), 10);
+    for (const Particle& p : ps->particles()) {
+        const float t = p.age / p.lifetime;
+        EXPECT_NEAR(t, 0.5f, 0.05f);
+        EXPECT_NEAR(p.color.g, 1 - t, 0.02f);
+        EXPECT_NEAR(p.color.a, 1 - t, 0.02f);
+        EXPECT_NEAR(p.color.r, 1, 1e-4f);
+        EXPECT_NEAR(p.size, 0.5f - 0.4f * t, 0.01f);
+    }
+}
+
 TEST_F(ParticleTest, LoopingRunsUntilStoppedAndCapsItsCount) {
     ps->loop = true;
     ps->maxParticles = 25;

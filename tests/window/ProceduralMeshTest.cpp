@@ -72,19 +72,27 @@ TEST(ProceduralMeshTest, LipstickShapesDifferAndSitOnTheCase) {
 TEST(ProceduralMeshTest, FaceBlinkClosesTheEyesAndLipsShapeMovesOnlyTheLips) {
     auto face = ProceduralMesh::CreateFace();
     ASSERT_EQ(face->blendShapeCount(), 13);
-    ASSERT_EQ(face->subMeshCount(), 3);
-    auto eyeHeight = [&](const Mesh& m) {
-        float lo = 1e9f, hi = -1e9f;
-        for (int32_t i : m.subMeshes[1]) {
-            lo = std::min(lo, m.vertices[static_cast<size_t>(i)].y);
-            hi = std::max(hi, m.vertices[static_cast<size_t>(i)].y);
-        }
-        return hi - lo;
+    ASSERT_EQ(face->subMeshCount(), ProceduralMesh::kFaceSubMeshes);
+    constexpr int kIrises = 1, kWhites = 3, kLids = 4;
+    auto lowest = [&](const Mesh& m, int sub) {
+        float lo = 1e9f;
+        for (int32_t i : m.subMeshes[static_cast<size_t>(sub)]) lo = std::min(lo, m.vertices[static_cast<size_t>(i)].y);
+        return lo;
     };
+    auto nearest = [&](const Mesh& m, int sub) {  // the face looks along -z
+        float z = 1e9f;
+        for (int32_t i : m.subMeshes[static_cast<size_t>(sub)]) z = std::min(z, m.vertices[static_cast<size_t>(i)].z);
+        return z;
+    };
+    // Open, the lids leave most of the eye showing; closed, they reach below the whites and in front of the irises.
+    const float whitesBottom = lowest(*face, kWhites);
+    EXPECT_GT(lowest(*face, kLids), whitesBottom + 0.05f);
     std::vector<float> w(13, 0.0f);
     w[ProceduralMesh::kBlinkShape] = 100;
     auto closed = face->Baked(w);
-    EXPECT_LT(eyeHeight(*closed), eyeHeight(*face) * 0.2f);
+    EXPECT_LE(lowest(*closed, kLids), whitesBottom);
+    EXPECT_LT(nearest(*closed, kLids), nearest(*closed, kIrises));
+    EXPECT_EQ(lowest(*closed, kWhites), whitesBottom) << "blinking moves only the lids";
 
     w.assign(13, 0.0f);
     w[ProceduralMesh::kLipsShape] = 100;
@@ -96,7 +104,7 @@ TEST(ProceduralMeshTest, FaceBlinkClosesTheEyesAndLipsShapeMovesOnlyTheLips) {
         skinMoved = std::max(skinMoved, (pout->vertices[static_cast<size_t>(i)] - face->vertices[static_cast<size_t>(i)]).Magnitude());
     EXPECT_GT(lipsMoved, 0.03f);
     EXPECT_EQ(skinMoved, 0.0f);
-    EXPECT_EQ(eyeHeight(*pout), eyeHeight(*face));
+    EXPECT_EQ(lowest(*pout, kLids), lowest(*face, kLids));
 }
 
 TEST(ProceduralMeshTest, SkinnedRendererPosesTheFaceByWeight) {

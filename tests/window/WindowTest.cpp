@@ -246,6 +246,36 @@ TEST_F(WindowTest, TransparentObjectsBlendFarToNear) {
     EXPECT_GT(c[0], 40) << "the far quad should show through";
 }
 
+TEST_F(WindowTest, BlobShadowDarkensTheFloorUnderItsObjectUntilItRisesOrThePassIsOff) {
+    ProbeResult r = RunProbe("shadow");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto sum = [&](const char* key) {
+        auto c = r.at(key);
+        return c.size() == 3 ? c[0] + c[1] + c[2] : -1;
+    };
+    ASSERT_GT(sum("open"), 300) << r.output;
+    EXPECT_EQ(r.at("shadows"), std::vector<int>{1});
+    EXPECT_LT(sum("shaded"), sum("open") * 3 / 4) << r.output;
+    // Only the shadow made the difference: without it the same pixel matches the open floor.
+    EXPECT_NEAR(sum("pass_off"), sum("open"), 24) << r.output;
+    EXPECT_NEAR(sum("risen"), sum("open"), 24) << r.output;
+}
+
+TEST_F(WindowTest, SkyDeepensOverheadAndFarObjectsFadeIntoTheHorizon) {
+    ProbeResult r = RunProbe("sky");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto near = r.at("near"), far = r.at("far"), top = r.at("top"), horizon = r.at("horizon");
+    ASSERT_EQ(near.size(), 3u) << r.output;
+    ASSERT_EQ(far.size(), 3u) << r.output;
+    // The near box keeps its red; the far one, as red, has gone into the horizon colour behind it.
+    EXPECT_GT(near[0], near[2] + 80) << r.output;
+    EXPECT_LT(std::abs(far[0] - horizon[0]) + std::abs(far[2] - horizon[2]), 60) << r.output;
+    EXPECT_GT(far[2], far[0]) << r.output;
+    // Overhead the sky is a deeper blue than at the horizon.
+    EXPECT_LT(top[0], horizon[0] - 40) << r.output;
+    EXPECT_GT(top[2], top[0] + 40) << r.output;
+}
+
 TEST_F(WindowTest, SimulatedNotchTakesItsInsetOffTheTopOfTheSafeArea) {
     ProbeResult r = RunProbe("safearea");
     ASSERT_EQ(r.exitCode, 0) << r.output;

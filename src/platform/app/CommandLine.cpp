@@ -34,6 +34,7 @@ std::string UsageText() {
            "  --nosound           no sound device; sounds play silently\n"
            "  --screenshot PATH   write frame N (--frames N, default 1) as a PNG to PATH and exit\n"
            "  --safe-area N       simulate a notch: N pixels off the top of the safe area\n"
+           "  --msaa N            N samples per pixel for smooth edges (default 4 where the driver offers it, 0 off)\n"
            "  --ads fill=F,latency=S  the simulated ad network: chance 0..1 that a load finds an ad, seconds a load takes\n"
            "  --settings-url URL  base address of the game-settings service (docs/settings-service.md)\n"
            "  --autoplay          the game plays itself, level after level (soak tests, demos)\n"
@@ -92,6 +93,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(v) || !ParseNumber(v, r.options.safeAreaInset) || r.options.safeAreaInset < 0 ||
                 r.options.safeAreaInset > 4096)
                 return fail("--safe-area needs an inset in pixels from 0 to 4096");
+        } else if (a == "--msaa") {
+            if (!value(v) || !ParseNumber(v, r.options.msaa) || r.options.msaa < 0 || r.options.msaa > 16)
+                return fail("--msaa needs a sample count from 0 to 16");
         } else if (a == "--ads") {
             std::string why;
             AdNetworkSettings ads;

@@ -28,6 +28,7 @@ struct RunOptions {
     bool noSound = false;        // --nosound: the silent mixer even in a window
     std::string screenshotPath;  // --screenshot PATH: a PNG of the last frame (--frames N), then exit
     int safeAreaInset = 0;       // --safe-area N: pixels a simulated notch takes off the top
+    int msaa = -1;               // --msaa N: samples per pixel; -1 the window's default, 0 or 1 none
     // Services.
     std::string adSettings;   // --ads fill=F,latency=S: the simulated ad network's fill rate and load latency
     std::string settingsUrl;  // --settings-url URL: the game-settings service's base address

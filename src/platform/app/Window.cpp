@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "platform/app/Application.h"
@@ -69,17 +70,33 @@ bool Window::Open(const WindowOptions& options) {
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!options.visible) flags |= SDL_WINDOW_HIDDEN;
     const std::string title = options.title.empty() ? std::string(build::kProductName) : options.title;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
-    if (!window_) {
-        error_ = std::string("cannot create the window: ") + SDL_GetError();
-        return false;
-    }
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
+    // Drivers differ in which sample counts they offer, and some refuse the visual only when the window or the
+    // context is made; so each count is tried down to none before the window gives up.
+    std::vector<int> counts;
+    for (int n = options.msaaSamples; n > 1; n /= 2) counts.push_back(n);
+    counts.push_back(0);
+    for (int samples : counts) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags);
+        if (!window_) {
+            error_ = std::string("cannot create the window: ") + SDL_GetError();
+            continue;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_) {
+            msaaSamples_ = samples > 1 ? samples : 0;
+            if (samples != options.msaaSamples && options.msaaSamples > 1)
+                Log::Info("no " + std::to_string(options.msaaSamples) + "x multisampling here; using " +
+                             (samples > 1 ? std::to_string(samples) + "x" : std::string("none")));
+            break;
+        }
         error_ = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-        return false;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
     }
+    if (!window_ || !context_) return false;
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     if (epoxy_gl_version() < 33) {
         error_ = "OpenGL 3.3 or later is needed, found " + std::to_string(epoxy_gl_version() / 10) + "." +
@@ -90,7 +107,8 @@ bool Window::Open(const WindowOptions& options) {
     safeAreaInset_ = std::max(0, options.safeAreaInset);
     UpdateSize();
     Log::Info(std::string("window open, OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+              (msaaSamples_ ? ", " + std::to_string(msaaSamples_) + "x multisampling" : std::string()));
     return true;
 }
 

@@ -32,6 +32,8 @@ struct WindowOptions {
     bool fullscreen = false;
     bool visible = true;
     int safeAreaInset = 0;  // simulated notch, drawable pixels off the top
+    // Samples per pixel; a driver without multisampled windows gets a plain one instead. 0 or 1: none.
+    int msaaSamples = 4;
 };
 
 class Window {
@@ -46,6 +48,8 @@ public:
     // asks for them: SDL falls back to them on its own, and a window nobody can see would run forever.
     bool Open(const WindowOptions& options);
     const std::string& error() const { return error_; }
+    // Samples per pixel the window really got (0 without multisampling).
+    int msaaSamples() const { return msaaSamples_; }
     bool isOpen() const { return window_ != nullptr; }
 
     // Drains SDL's queue into the engine: input, screen size, focus and pause. False once the window was closed.
@@ -86,6 +90,7 @@ private:
     int drawableW_ = 0, drawableH_ = 0;
     int windowW_ = 1, windowH_ = 1;
     int safeAreaInset_ = 0;
+    int msaaSamples_ = 0;
     bool minimized_ = false;
     bool inspectorRequested_ = false;
     int64_t primaryFinger_ = -1;  // the finger acting as the pointer, -1 when none

@@ -30,6 +30,7 @@ bool WindowSession::Start(Engine& engine, const RunOptions& options) {
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     wo.safeAreaInset = options.safeAreaInset;
+    if (options.msaa >= 0) wo.msaaSamples = options.msaa;
     if (!window_.Open(wo)) {
         error_ = window_.error();
         return false;

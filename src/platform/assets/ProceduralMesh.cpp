@@ -174,27 +174,47 @@ std::shared_ptr<Mesh> ProceduralMesh::CreateLipstickColor(int shape) {
 
 std::shared_ptr<Mesh> ProceduralMesh::CreateFace() {
     auto m = std::make_shared<Mesh>("Face");
-    m->subMeshes.resize(3);
+    m->subMeshes.resize(kFaceSubMeshes);
     AddEllipsoid(*m, m->subMeshes[0], {0, 0, 0}, {0.45f, 0.55f, 0.45f}, 32, 24);
     struct Part {
         int32_t first, count;
-        Vector3 centre;
+        Vector3 centre, radii;
     };
-    std::vector<Part> eyes;
+    auto added = [&](int32_t first, Vector3 c, Vector3 r) {
+        return Part{first, static_cast<int32_t>(m->vertices.size()) - first, c, r};
+    };
+    std::vector<Part> lids;
     for (float side : {-1.0f, 1.0f}) {
-        Vector3 c{0.16f * side, 0.12f, -0.39f};
-        int32_t first = AddEllipsoid(*m, m->subMeshes[1], c, {0.07f, 0.05f, 0.04f}, 16, 10);
-        eyes.push_back({first, static_cast<int32_t>(m->vertices.size()) - first, c});
+        // Eyeballs stand a little proud of the skin, so the lids have something to close over.
+        Vector3 c{0.16f * side, 0.12f, -0.385f};
+        Vector3 white{0.075f, 0.056f, 0.042f};
+        AddEllipsoid(*m, m->subMeshes[3], c, white, 18, 12);
+        // Irises look slightly inwards and down, towards a lipstick held to the lips.
+        AddEllipsoid(*m, m->subMeshes[1], {c.x - 0.008f * side, c.y - 0.006f, c.z - 0.036f}, {0.034f, 0.036f, 0.01f},
+                     14, 8);
+        AddEllipsoid(*m, m->subMeshes[3], {c.x + 0.004f * side, c.y + 0.006f, c.z - 0.044f}, {0.009f, 0.009f, 0.003f},
+                     8, 4);  // the catch light
+        AddEllipsoid(*m, m->subMeshes[1], {0.17f * side, 0.225f, -0.372f}, {0.078f, 0.014f, 0.02f}, 12, 6);  // brow
+        Vector3 lid{white.x * 1.1f, white.y * 1.12f, white.z * 1.2f};
+        int32_t first = AddEllipsoid(*m, m->subMeshes[4], c, lid, 18, 12);
+        lids.push_back(added(first, c, lid));
     }
+    // Two full lips, so an applied shade covers a shape that reads as a mouth.
     Vector3 lc{0, -0.22f, -0.4f};
-    int32_t lipsFirst = AddEllipsoid(*m, m->subMeshes[2], lc, {0.14f, 0.045f, 0.05f}, 24, 10);
+    int32_t lipsFirst = AddEllipsoid(*m, m->subMeshes[2], {0, -0.2f, -0.402f}, {0.13f, 0.03f, 0.05f}, 24, 10);
+    AddEllipsoid(*m, m->subMeshes[2], {0, -0.243f, -0.4f}, {0.12f, 0.036f, 0.052f}, 24, 10);
     const size_t n = m->vertices.size();
 
+    // The lids rest folded up under the brow: each lid vertex keeps a third of its height below the lid's top.
+    // Blinking unfolds them back to whole shells over the eyes.
     std::vector<Vector3> blink(n), lips(n);
-    for (const Part& e : eyes)
-        for (int32_t i = e.first; i < e.first + e.count; ++i) {
-            Vector3 v = m->vertices[static_cast<size_t>(i)];
-            blink[static_cast<size_t>(i)] = {0, (e.centre.y - v.y) * 0.92f, 0};  // lids meet at the eye's middle
+    for (const Part& l : lids)
+        for (int32_t i = l.first; i < l.first + l.count; ++i) {
+            Vector3& v = m->vertices[static_cast<size_t>(i)];
+            float top = l.centre.y + l.radii.y;
+            float open = top - (top - v.y) * kLidRestFold;
+            blink[static_cast<size_t>(i)] = {0, v.y - open, 0};
+            v.y = open;
         }
     for (size_t i = static_cast<size_t>(lipsFirst); i < n; ++i) {
         Vector3 d = m->vertices[i] - lc;

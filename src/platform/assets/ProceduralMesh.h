@@ -15,6 +15,10 @@ public:
     // Face blend shapes used by the facial end.
     static constexpr int kBlinkShape = 0;   // closes both eyes
     static constexpr int kLipsShape = 12;   // pushes the lips out and parts them
+    // Face sub-meshes: 0 skin, 1 irises and brows, 2 lips, 3 eye whites, 4 lids.
+    static constexpr int kFaceSubMeshes = 5;
+    // An open lid keeps this share of its height, folded up under the brow.
+    static constexpr float kLidRestFold = 1.0f / 3.0f;
 
     // Axis along Y, centred on the origin, height 1 / diameter 1 by default.
     static std::shared_ptr<Mesh> CreateCylinder(float radius = 0.5f, float height = 1.0f, int segments = 24);
@@ -27,7 +31,7 @@ public:
     // The coloured stick that sits on the case (from y 0.6 up). Shapes: 0 slanted, 1 rounded, 2 pointed; others
     // are clamped.
     static std::shared_ptr<Mesh> CreateLipstickColor(int shape);
-    // A head facing -Z, about 1 across; sub-meshes 0 skin, 1 eyes, 2 lips; 13 blend shapes, of which kBlinkShape and
+    // A head facing -Z, about 1 across; sub-meshes as kFaceSubMeshes lists; 13 blend shapes, of which kBlinkShape and
     // kLipsShape move (the others are neutral slots).
     static std::shared_ptr<Mesh> CreateFace();
 };

@@ -65,8 +65,8 @@ void ParticleSystem::Spawn(int count) {
         Particle p;
         p.position = origin;
         p.velocity = rot * dir * startSpeed;
-        p.color = startColor;
-        p.size = startSize;
+        p.color = p.birthColor = startColor;
+        p.size = p.birthSize = startSize;
         p.lifetime = startLifetime;
         particles_.push_back(p);
     }
@@ -115,6 +115,9 @@ void ParticleSystem::Simulate(float dt) {
         }
         p.velocity.y -= fall;
         p.position += p.velocity * dt;
+        const float t = p.age / p.lifetime;
+        if (useEndColor) p.color = Color::Lerp(p.birthColor, endColor, t);
+        if (endSize >= 0) p.size = p.birthSize + (endSize - p.birthSize) * t;
         ++i;
     }
     if (running_ && isStopped()) Finish();

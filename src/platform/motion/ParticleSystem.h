@@ -38,6 +38,8 @@ struct Particle {
     float size = 1;
     float age = 0;
     float lifetime = 1;
+    Color birthColor;  // what it was given, for a colour over its life
+    float birthSize = 1;
 };
 
 class ParticleSystem : public Component {
@@ -57,6 +59,11 @@ public:
     int maxParticles = 1000;
     ParticleStopAction stopAction = ParticleStopAction::Disable;
     int randomSeed = 0;                 // 0: a different sequence per system
+    // Over each particle's life its colour runs from startColor to endColor (when useEndColor is set) and its size
+    // from startSize to endSize (when endSize is 0 or more): a flame's hot core cooling to smoke.
+    bool useEndColor = false;
+    Color endColor = Color::Clear();
+    float endSize = -1;
 
     void Play();  // restarts from time 0
     // Stops emitting; the live particles play out unless clear is set.
@@ -83,7 +90,9 @@ public:
             .Field("startColor", &ParticleSystem::startColor).Field("emissionRate", &ParticleSystem::emissionRate)
             .Field("bursts", &ParticleSystem::bursts).Field("coneAngle", &ParticleSystem::coneAngle)
             .Field("gravity", &ParticleSystem::gravity).Field("maxParticles", &ParticleSystem::maxParticles)
-            .Field("stopAction", &ParticleSystem::stopAction).Field("randomSeed", &ParticleSystem::randomSeed);
+            .Field("stopAction", &ParticleSystem::stopAction).Field("randomSeed", &ParticleSystem::randomSeed)
+            .Field("useEndColor", &ParticleSystem::useEndColor).Field("endColor", &ParticleSystem::endColor)
+            .Field("endSize", &ParticleSystem::endSize);
     }
 
 private:

@@ -1,13 +1,13 @@
 #pragma once
 // A linked GLSL 3.30 program with its uniform locations looked up once. The shader sources of the game's two
-// looks (lit with rim, unlit) live in GlProgram.cpp.
+// looks (lit with rim, unlit) and of the sky gradient live in GlProgram.cpp.
 #include <string>
 
 namespace lip {
 
 class GlProgram {
 public:
-    enum class Kind { Lit, Unlit };
+    enum class Kind { Lit, Unlit, Sky };
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
@@ -19,7 +19,8 @@ public:
 
     // Uniform locations (-1 when a program lacks one).
     int viewProj = -1, color = -1, rimColor = -1, texST = -1, tex = -1,
-        lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1, alphaFromRed = -1;
+        lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1, alphaFromRed = -1,
+        fogColor = -1, fogRange = -1;
 
 private:
     unsigned program_ = 0;

@@ -20,6 +20,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/motion/ParticleSystem.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -41,6 +42,8 @@ constexpr float kTextMeshUnitsPerPixel = 0.01f;
 // Buttons darken while held.
 constexpr float kPressedShade = 0.78f;
 constexpr int64_t kEvictAfterFrames = 120;
+// How far a blob shadow sits off its object, away from the light, in halves of its size.
+constexpr float kShadowLean = 0.25f;
 
 bool ContainsWord(const std::string& s, const char* w) { return s.find(w) != std::string::npos; }
 
@@ -190,7 +193,8 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(const std::filesystem::path& fontFile) {
-    if (!lit_.Build(GlProgram::Kind::Lit) || !unlit_.Build(GlProgram::Kind::Unlit)) return false;
+    if (!lit_.Build(GlProgram::Kind::Lit) || !unlit_.Build(GlProgram::Kind::Unlit) || !sky_.Build(GlProgram::Kind::Sky))
+        return false;
     white_ = Texture2D::White();
     white_->Apply(false);
     // A soft round dot for particles.
@@ -203,6 +207,16 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile) {
         }
     particleDot_->wrapMode = TextureWrapMode::Clamp;
     particleDot_->Apply(false);
+    // A shadow keeps a solid core and softens only towards its rim.
+    shadowDot_ = std::make_shared<Texture2D>(64, 64, TextureFormat::RGBA32, false, "shadow dot");
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / 32.0f - 1.0f, dy = (static_cast<float>(y) + 0.5f) / 32.0f - 1.0f;
+            float a = std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) / 0.6f, 0.0f, 1.0f);
+            shadowDot_->SetPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
+        }
+    shadowDot_->wrapMode = TextureWrapMode::Clamp;
+    shadowDot_->Apply(false);
     if (!fontFile.empty()) font_.Load(fontFile);
     glGenVertexArrays(1, &dynVao_);
     ready_ = true;
@@ -270,10 +284,13 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
     Matrix4x4 view = camera.worldToCameraMatrix();
     Matrix4x4 viewProj = camera.projectionMatrix() * view;
     Vector3 camPos = camera.transform()->position();
+    fogColor_ = camera.backgroundColor;
 
     items_.clear();
     CollectRenderers(camera, view, items_);
-    DrawItems(items_, viewProj, camPos);
+    DrawItems(items_, viewProj, camPos, first && drawSky ? &camera : nullptr);
+    cameraPos_ = camPos;
+    if (drawShadows) DrawShadows(viewProj);
     DrawTextMeshes(camera, viewProj);
     DrawParticles(camera, viewProj);
 }
@@ -316,7 +333,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     });
 }
 
-void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos) {
+void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos, Camera* sky) {
     // Opaque first, grouped by queue, program and material so state changes only between batches; then the
     // transparent ones from far to near.
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -328,7 +345,10 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.subMesh < b.subMesh;
     });
-    if (items.empty()) return;
+    if (items.empty()) {
+        if (sky) DrawSky(*sky);
+        return;
+    }
     instanceData_.clear();
     instanceData_.reserve(items.size() * kFloatsPerInstance);
     for (const DrawItem& it : items) AppendInstance(instanceData_, it.model);
@@ -344,6 +364,13 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
         while (end < items.size() && items[end].mesh == it.mesh && items[end].subMesh == it.subMesh &&
                items[end].material == it.material && items[end].transparent == it.transparent)
             ++end;
+        if (sky && it.transparent) {
+            // The sky goes in after the opaque world, so the depth test spares the pixels that hide it, and before
+            // anything blended, which must show it through.
+            DrawSky(*sky);
+            sky = nullptr;
+            current = nullptr;
+        }
         const GlProgram* p = it.lit ? &lit_ : &unlit_;
         if (p != current) {
             current = p;
@@ -354,6 +381,7 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
             Uniform(p->lightColor, Vector3{lightColor.r, lightColor.g, lightColor.b});
             Uniform(p->ambient, Vector3{ambientColor.r, ambientColor.g, ambientColor.b});
             Uniform(p->cameraPos, cameraPos);
+            SetFog(*p, cameraPos, true);
             if (p->tex >= 0) glUniform1i(p->tex, 0);
         }
         if (it.transparent != blending) {
@@ -395,6 +423,7 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    if (sky) DrawSky(*sky);
 }
 
 void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
@@ -582,9 +611,98 @@ void GlRenderer::Collect() {
     }
 }
 
+Color GlRenderer::SkyTop(Color h) {
+    // Squaring deepens a colour towards its strongest channel: a pale blue horizon gets a clear blue zenith, a
+    // pink one a deeper pink, and black stays black.
+    auto deepen = [](float c) { return c * (0.25f + 0.75f * c); };
+    return Color(deepen(h.r), deepen(h.g), deepen(h.b), 1.0f);
+}
+
+void GlRenderer::SetFog(const GlProgram& p, Vector3 cameraPos, bool on) const {
+    if (p.fogRange >= 0) glUniform2f(p.fogRange, on ? fogStart : 0.0f, on ? fogEnd : 0.0f);
+    if (on) {
+        Uniform(p.fogColor, Vector3{fogColor_.r, fogColor_.g, fogColor_.b});
+        Uniform(p.cameraPos, cameraPos);
+    }
+}
+
+void GlRenderer::DrawSky(Camera& camera) {
+    // The corners' view directions, from the camera's own rays, so the horizon sits where the world's does.
+    Vector3 d[4];
+    const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) d[i] = camera.ViewportPointToRay({corner[i][0], corner[i][1], 0}).direction;
+    float v[6][kFloatsPerVertex] = {};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k) {
+        int i = order[k];
+        float* o = v[k];
+        o[0] = corner[i][0] * 2 - 1;
+        o[1] = corner[i][1] * 2 - 1;
+        o[3] = d[i].x;
+        o[4] = d[i].y;
+        o[5] = d[i].z;
+    }
+    Color top = SkyTop(camera.backgroundColor);
+    glUseProgram(sky_.id());
+    Uniform(sky_.fogColor, Vector3{camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b});
+    Uniform(sky_.color, top);
+    // At the far plane: only pixels no opaque object has covered pass the depth test.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(dynVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    SetAttribPointers();
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawShadows(const Matrix4x4& viewProj) {
+    World* world = Engine::Current() ? &Engine::Current()->world() : nullptr;
+    if (!world) return;
+    std::vector<UiVertex>& v = dynamicVerts_;
+    v.clear();
+    Vector3 l = lightDirection.Normalized();
+    Vector2 away{l.x, l.z};
+    float along = std::sqrt(away.x * away.x + away.y * away.y);
+    away = along > 1e-4f ? Vector2{away.x / along * kShadowLean, away.y / along * kShadowLean} : Vector2{0, 0};
+    world->ForEachLive<BlobShadow>([&](BlobShadow* s) {
+        BlobShadow::Footprint f;
+        if (!s->Cast(f)) return;
+        // Just over the lane markings, so the track's paint does not cut through it; pushed a little away from the
+        // light, so it sides with the lit and the dark faces of its object.
+        float y = f.centre.y + 0.03f;
+        float hx = f.size.x * 0.5f, hz = f.size.y * 0.5f;
+        float cx = f.centre.x + away.x * hx, cz = f.centre.z + away.y * hz;
+        Vector3 c[4] = {{cx - hx, y, cz - hz}, {cx + hx, y, cz - hz}, {cx + hx, y, cz + hz}, {cx - hx, y, cz + hz}};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k : {0, 2, 1, 0, 3, 2})
+            v.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], 0.05f, 0.02f, 0.1f, f.alpha});
+        ++stats_.shadows;
+    });
+    if (v.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    FlushDynamic(v, shadowDot_.get(), viewProj, &cameraPos_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
 // ---- dynamic geometry: particles, text meshes, UI ----
 
-void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj) {
+void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
+                              const Vector3* fogFrom) {
     if (verts.empty()) return;
     std::vector<float>& v = flushVertices_;
     v.resize(verts.size() * kFloatsPerVertex);
@@ -598,6 +716,7 @@ void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2
     }
     glUseProgram(unlit_.id());
     Uniform(unlit_.viewProj, viewProj);
+    SetFog(unlit_, fogFrom ? *fogFrom : Vector3{}, fogFrom != nullptr);
     Uniform(unlit_.color, Color::White());
     if (unlit_.texST >= 0) glUniform4f(unlit_.texST, 1, 1, 0, 0);
     if (unlit_.tex >= 0) glUniform1i(unlit_.tex, 0);
@@ -618,6 +737,7 @@ bool GlRenderer::BindTexture(const Texture2D* texture) {
     auto find = [&](const std::shared_ptr<Texture2D>& p) { return p.get() == texture; };
     if (!texture || find(white_)) return BindTexture(std::shared_ptr<const Texture2D>(white_));
     if (find(particleDot_)) return BindTexture(std::shared_ptr<const Texture2D>(particleDot_));
+    if (find(shadowDot_)) return BindTexture(std::shared_ptr<const Texture2D>(shadowDot_));
     if (find(font_.atlas())) return BindTexture(std::shared_ptr<const Texture2D>(font_.atlas()));
     auto it = textures_.find(texture);
     if (it != textures_.end())
@@ -654,7 +774,7 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    FlushDynamic(v, particleDot_.get(), viewProj);
+    FlushDynamic(v, particleDot_.get(), viewProj, &cameraPos_);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
@@ -715,7 +835,7 @@ void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    FlushDynamic(v, font_.atlas().get(), viewProj);
+    FlushDynamic(v, font_.atlas().get(), viewProj, &cameraPos_);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

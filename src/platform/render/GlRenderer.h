@@ -39,6 +39,7 @@ public:
         int partialTextureUploads = 0;  // of those, the ones that sent only a changed rectangle
         long long texelsUploaded = 0;   // texels sent by all of them
         int bufferAllocations = 0;      // vertex and index buffers given new storage; none in a settled scene
+        int shadows = 0;                // blob shadows laid on the ground
     };
 
     GlRenderer();
@@ -71,6 +72,14 @@ public:
     Vector3 lightDirection{0.35f, -1.0f, 0.55f};
     Color lightColor{0.85f, 0.85f, 0.85f, 1.0f};
     Color ambientColor{0.35f, 0.35f, 0.38f, 1.0f};
+    // Distance from the camera where the world starts fading into the horizon colour (the camera's background) and
+    // where it has gone; an end at or before the start turns the fade off.
+    float fogStart = 45, fogEnd = 140;
+    // The sky runs from the camera's background colour at the horizon to a deeper shade of it overhead.
+    bool drawSky = true;
+    bool drawShadows = true;
+    // The overhead colour for a given horizon colour.
+    static Color SkyTop(Color horizon);
 
 private:
     struct GpuMesh {
@@ -121,15 +130,21 @@ private:
     void SetupState();
     void DrawCamera(Camera& camera, bool first);
     void CollectRenderers(Camera& camera, const Matrix4x4& view, std::vector<DrawItem>& out);
-    void DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos);
+    // With a sky camera, the sky is drawn between the opaque and the blended items.
+    void DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos, Camera* sky);
     void DrawParticles(Camera& camera, const Matrix4x4& viewProj);
+    void DrawSky(Camera& camera);
+    void DrawShadows(const Matrix4x4& viewProj);
+    void SetFog(const GlProgram& p, Vector3 cameraPos, bool on) const;
     void DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj);
     void DrawUi();
     void DrawUiTree(Transform* t);
     void UiQuad(Rect screen, Rect uv, Color color);
     void UiText(const std::string& text, float size, Rect box, int alignment, Color color);
     void FlushUi(const Texture2D* texture);
-    void FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj);
+    // World-space batches (fogged) pass the camera's position; the UI passes none.
+    void FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
+                      const Vector3* fogFrom = nullptr);
 
     GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
     void FillMesh(GpuMesh& g, const Mesh& mesh);
@@ -138,9 +153,9 @@ private:
     bool BindTexture(const Texture2D* texture);
     void Collect();
 
-    GlProgram lit_, unlit_;
+    GlProgram lit_, unlit_, sky_;
     UiFont font_;
-    std::shared_ptr<Texture2D> white_, particleDot_;
+    std::shared_ptr<Texture2D> white_, particleDot_, shadowDot_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuMesh> dynamicMeshes_;  // posed skinned meshes, by renderer instance id
     // Scratch space reused every frame, so drawing allocates nothing once warm.
@@ -162,6 +177,8 @@ private:
     std::vector<DrawItem> items_;
     std::vector<UiVertex> ui_;
     const Texture2D* uiTexture_ = nullptr;
+    Color fogColor_;  // the current camera's horizon
+    Vector3 cameraPos_;
     Matrix4x4 uiProj_;
     int width_ = 1, height_ = 1;
     int64_t frame_ = 0;

@@ -13,6 +13,8 @@
 //   gui          an OnGUI label and button, the button clicked through SDL mouse events
 //   steady       a scene whose per-frame geometry changes every frame (particles, texts, a posed mesh, UI, GUI):
 //                the buffer storage GL was given and the GL objects held, over its second 120 frames
+//   shadow       a floor beside a box with a blob shadow, with the shadow pass on and off
+//   sky          a near and a far box against the sky, and the sky at the top and at the horizon
 #include <SDL.h>
 
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/motion/ParticleSystem.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -406,6 +409,55 @@ int Effects(const std::string& png) {
     return GlRenderer::WritePng(png, w, h, px) ? 0 : 1;
 }
 
+int ShadowPass() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    GameObject* cam = p.MakeCamera();
+    cam->transform()->SetPosition({0, 5, -7});
+    cam->transform()->SetLocalEulerAngles({35, 0, 0});
+    MeshRenderer* floor = p.MakeBox("Floor", {0, -0.25f, 0}, Color(0.8f, 0.8f, 0.8f, 1));
+    floor->transform()->SetLocalScale({20, 0.5f, 20});
+    MeshRenderer* box = p.MakeBox("Box", {0, 0.5f, 0}, Color(0.9f, 0.9f, 0.9f, 1));
+    auto* shadow = box->gameObject()->AddComponent<BlobShadow>();
+    shadow->size = {4, 4};
+    shadow->opacity = 0.8f;
+    Camera* c = cam->GetComponent<Camera>();
+    // Beside the box, inside its shadow; and a little further off, out of it.
+    Vector2 shaded = c->WorldToScreenPoint({0.8f, 0, 0}).xy(), open = c->WorldToScreenPoint({1.2f, 0, 2.4f}).xy();
+    p.Frame();
+    p.PrintPixel("shaded", shaded);
+    p.PrintPixel("open", open);
+    std::printf("shadows %d\n", p.session.renderer().stats().shadows);
+    p.session.window().SwapBuffers();
+    box->transform()->SetPosition({0, 10.5f, 0});  // too high to cast
+    p.Frame();
+    p.PrintPixel("risen", shaded);
+    p.session.window().SwapBuffers();
+    box->transform()->SetPosition({0, 0.5f, 0});
+    p.session.renderer().drawShadows = false;
+    p.Frame();
+    p.PrintPixel("pass_off", shaded);
+    return 0;
+}
+
+int SkyAndFog() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    GameObject* cam = p.MakeCamera();
+    auto* c = cam->GetComponent<Camera>();
+    c->backgroundColor = Color(0.62f, 0.86f, 0.97f, 1);
+    c->farClipPlane = 400;
+    p.MakeBox("Near", {-0.6f, 0, 0}, Color(0.9f, 0.1f, 0.1f, 1));
+    p.MakeBox("Far", {60, 0, 250}, Color(0.9f, 0.1f, 0.1f, 1), 40);
+    p.Frame();
+    const int w = p.session.renderer().viewportWidth(), h = p.session.renderer().viewportHeight();
+    p.PrintPixel("near", c->WorldToScreenPoint({-0.6f, 0, -0.5f}).xy());
+    p.PrintPixel("far", c->WorldToScreenPoint({60, 0, 230}).xy());
+    p.PrintPixel("top", {w * 0.55f, h - 2.0f});
+    p.PrintPixel("horizon", {w * 0.55f, h * 0.5f + 40});
+    return 0;
+}
+
 int TransparentOrder() {
     Probe p;
     if (!p.Open(false)) return 2;
@@ -527,11 +579,13 @@ int main(int argc, char** argv) {
     else if (mode == "inspector") rc = InspectorToggle();
     else if (mode == "safearea") rc = SafeArea();
     else if (mode == "transparent") rc = TransparentOrder();
+    else if (mode == "shadow") rc = ShadowPass();
+    else if (mode == "sky") rc = SkyAndFog();
     else if (mode == "effects" && argc > 2) rc = Effects(argv[2]);
     else if (mode == "button") rc = ButtonPress();
     else if (mode == "sound") rc = Sound(!(argc > 2 && std::string(argv[2]) == "--nosound"));
     else {
-        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | steady | inspector | safearea | transparent | effects PNG | sound [--nosound]\n");
+        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | steady | inspector | safearea | transparent | shadow | sky | effects PNG | sound [--nosound]\n");
         return 2;
     }
     std::fflush(stdout);
