@@ -132,7 +132,9 @@ TEST(VexoShareTest, RewardsOnReturnByTimeAwayAndCounters) {
         EXPECT_EQ(VexoShare::IsSubscribeChannel(), c.subscribed);
         EXPECT_EQ(b.subscribe->activeSelf(), !c.subscribed);
         EXPECT_EQ(Prefs::GetString("IsWhatAppShareG"), c.flagG);
-        if (c.leaves[0].flow != Flow::SubscribeButton) EXPECT_EQ(callbacks, c.callbacks);
+        if (c.leaves[0].flow != Flow::SubscribeButton) {
+            EXPECT_EQ(callbacks, c.callbacks);
+        }
     }
 }
 

@@ -225,7 +225,7 @@ InputScript& InputScript::KeyUp(int64_t frame, KeyCode key) {
 }
 
 InputScript& InputScript::Focus(int64_t frame, bool focused) {
-    return Add({frame, focused ? InputScriptEvent::Kind::FocusGained : InputScriptEvent::Kind::FocusLost});
+    return Add({frame, focused ? InputScriptEvent::Kind::FocusGained : InputScriptEvent::Kind::FocusLost, {}, false, KeyCode::None});
 }
 
 InputScript& InputScript::Tap(int64_t frame, float x, float y) {

@@ -652,8 +652,7 @@ void GlRenderer::DrawSky(Camera& camera) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    stream_.Upload(v, sizeof v);
     SetAttribPointers();
     glDrawArrays(GL_TRIANGLES, 0, 6);
     ++stats_.drawCalls;
