@@ -183,6 +183,21 @@ TEST(LevelAuthoringTest, BrokenAuthoredFilesFailTheCheckEachWithItsOwnMessage) {
     }
 }
 
+// A headless run plays on past a load error with defaults, but must not report success to the designer's script.
+TEST(LevelAuthoringTest, HeadlessRunOfAFileWithLoadErrorsPlaysOnAndExitsOne) {
+    Harness h;
+    const fs::path user = h.WriteTemp("user/.keep", "").parent_path();
+    Json doc = ReadGuideLevel();
+    Root(doc, "Main Camera")["components"].push_back({{"type", "BoxColider"}});
+    const fs::path broken = h.WriteTemp("broken-level.json", doc.dump(1));
+    const std::string run = "--headless --nosound --frames 30 --user-dir '" + user.string() + "' --scene-file ";
+    const Outcome bad = Lipstick(run + "'" + broken.string() + "'");
+    EXPECT_EQ(bad.exitCode, 1) << bad.output;
+    EXPECT_NE(bad.output.find("broken-level.json loaded with 1 error(s)"), std::string::npos) << bad.output;
+    const Outcome good = Lipstick(run + "'" + kGuideLevel.string() + "'");
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+}
+
 // Live reload: a lipstick moved in the file is where the file says on the next frame, the camera keeps its pose,
 // and a file that does not parse leaves the running scene alone with the reason to show.
 TEST(LevelAuthoringTest, WatchedFileReloadsBetweenFramesKeepingTheCameraAndSurvivesABrokenSave) {

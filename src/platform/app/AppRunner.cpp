@@ -80,7 +80,12 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     // Everything written to the log is kept for the dump (bounded) and copied to the user folder's log file.
     std::deque<LogLine> captured;
     std::ofstream logFile;
+    // Errors logged while an authored start file loads: the game plays on with defaults, but a headless run of it
+    // (a designer's check or CI) must not report success.
+    bool countingLoadErrors = false;
+    int startFileErrors = 0;
     int sink = Log::AddSink([&](const LogLine& l) {
+        if (countingLoadErrors && l.level == LogLevel::Error) ++startFileErrors;
         captured.push_back(l);
         if (captured.size() > kMaxDumpLogLines) captured.pop_front();
         if (logFile) logFile << LogLevelName(l.level) << ": " << l.text << "\n" << std::flush;
@@ -317,7 +322,11 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
     std::string startFile = replay ? replay->recording().header.sceneFile : options.sceneFile;
 
     bool loaded = false;
-    if (!startFile.empty()) loaded = engine.LoadSceneFileNow(startFile);
+    if (!startFile.empty()) {
+        countingLoadErrors = true;
+        loaded = engine.LoadSceneFileNow(startFile);
+        countingLoadErrors = false;
+    }
     else if (!startScene.empty()) loaded = engine.LoadSceneNow(startScene);
     else if (auto first = engine.scenes().NameAt(0)) loaded = engine.LoadSceneNow(*first);
     else {
@@ -367,7 +376,15 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
             return 1;
         }
     }
-    return windowExit ? windowExit : replayExit;
+    if (windowExit) return windowExit;
+    if (replayExit) return replayExit;
+    if (options.headless && !replay && startFileErrors > 0) {
+        std::cerr << "lipstick: " << startFile << " loaded with " << startFileErrors
+                  << " error(s) (see the log above); lipstick --check-scenes --scene-file " << startFile
+                  << " lists them\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace lip
