@@ -9,11 +9,8 @@ centre line, and the face stands FACE_FRONT further on. The carried line meets t
 fly to the lips one by one; the runner stops where it meets the zone, which hands the level to the game manager
 with the count. No "EndPoint" marker may come before it: that one takes the carried lipsticks off the track.
 """
-import json
 import math
-import os
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+from scenegen import r, vec, placed_obj as obj, write_json
 
 TRACK_HALF_WIDTH = 3.0
 FACE_SCALE = 7.5            # the built-in head is 0.9 across; this fills the track and then some
@@ -35,35 +32,6 @@ MATERIALS = {
     # Bare lips before the first lipstick: a soft rose the first shade clearly changes.
     "FaceLips": {"shader": "Lit", "colors": {"_Color": "#D98C8FFF", "_V_CW_Rim_Color": "#FFD6DC80"}},
 }
-
-
-def r(v):
-    v = round(v, 4)
-    return int(v) if v == int(v) else v
-
-
-def vec(*v):
-    return [r(x) for x in v]
-
-
-def obj(id_, name, comps=None, children=None, pos=None, rot=None, scale=None, active=True):
-    o = {"id": id_, "name": name}
-    if not active:
-        o["active"] = False
-    t = {}
-    if pos is not None:
-        t["position"] = vec(*pos)
-    if rot is not None:
-        t["rotation"] = vec(*rot)
-    if scale is not None:
-        t["scale"] = vec(*scale)
-    if t:
-        o["transform"] = t
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
 
 
 def rt(amin, amax=None, size=(0, 0), pos=(0, 0)):
@@ -151,13 +119,6 @@ def face_template():
          "camFinishPoint": 60, "pointToLoadMoney": 61, "facialController": 10, "finishEffect": 30},
     ], [head, lips_point, lips_effect, finish_effect, canvas, apply_zone, cam_point, money_point])
     return {"name": "Face", "objects": [root]}
-
-
-def write_json(rel, data):
-    path = os.path.join(ROOT, rel)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def main():

@@ -33,11 +33,8 @@ finish, which paints their colours.
 Everything else in the scene (manager wiring, sound, effect pools, the canvas with HUD, pages, hint and
 buttons) is written here too, so running the script again reproduces the files exactly.
 """
-import json
 import math
-import os
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+from scenegen import ROOT, r, vec, write_json
 
 FORWARD_SPEED = 8.0
 TRACK_HALF_WIDTH = 3.0
@@ -1582,16 +1579,6 @@ class Ids:
         return self.next
 
 
-def r(v):
-    """Rounds for the file: stable text and no float noise."""
-    v = round(v, 4)
-    return int(v) if v == int(v) else v
-
-
-def vec(*v):
-    return [r(x) for x in v]
-
-
 def tf(pos=None, rot=None, scale=None):
     t = {}
     if pos is not None:
@@ -1702,14 +1689,6 @@ def home_links():
 def in_app_review_template():
     # The game manager's rate prompt copies it by name; its one component asks the store for a review.
     return scene("InAppReview", [obj(1, "InAppReview", [{"type": "GooglePlayRate"}])])
-
-
-def write_json(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def scene(name, objects):

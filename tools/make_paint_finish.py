@@ -10,10 +10,7 @@ lipstick tip walks a zig-zag over it while the game manager's brush stamps betwe
 The carried lipsticks' colours take turns, a quarter of the walk each, so a run with four or more colours leaves
 four bands. When the walk ends the finish hands the level to the game manager.
 """
-import json
-import os
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+from scenegen import r, vec, placed_obj as obj, write_json
 
 TRACK_HALF_WIDTH = 3.0
 PAINT_LAYER = 9             # only the canvas lives here, so the brush meets nothing else
@@ -33,39 +30,6 @@ MATERIALS = {
     "PaintFrame": {"shader": "Lit", "colors": {"_Color": "#6B3E2EFF", "_V_CW_Rim_Color": "#FFD9B380"}},
     "PaintEasel": {"shader": "Lit", "colors": {"_Color": "#A8744FFF", "_V_CW_Rim_Color": "#FFE2C480"}},
 }
-
-
-def r(v):
-    v = round(v, 4)
-    return int(v) if v == int(v) else v
-
-
-def vec(*v):
-    return [r(x) for x in v]
-
-
-def obj(id_, name, comps=None, children=None, pos=None, rot=None, scale=None, active=True, tag=None, layer=None):
-    o = {"id": id_, "name": name}
-    if tag is not None:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    t = {}
-    if pos is not None:
-        t["position"] = vec(*pos)
-    if rot is not None:
-        t["rotation"] = vec(*rot)
-    if scale is not None:
-        t["scale"] = vec(*scale)
-    if t:
-        o["transform"] = t
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
 
 
 def mesh(id_, name, mesh_name, materials, pos=None, rot=None, scale=None):
@@ -130,13 +94,6 @@ def paint_finish_template():
         {"type": "PaintFinish", "walker": 402, "brush": 401, "camPoint": 50, "moneyPoint": 51},
     ], [zone, board, cam_point, money_point])
     return {"name": "PaintFinish", "objects": [root]}
-
-
-def write_json(rel, data):
-    path = os.path.join(ROOT, rel)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def main():

@@ -17,10 +17,7 @@ It is opened by name only: it is not in the scene list, so the game never rotate
     "Drop" button     drops a paint ball over the floor
     a sprayer paints the wall it sweeps past; the monitors count the wall's and the floor's painted pixels
 """
-import json
-import os
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+from scenegen import r, vec, placed_obj as obj, write_json
 
 PAINT_LAYER = 9
 
@@ -31,37 +28,6 @@ MATERIALS = {
     "SandboxCover": {"shader": "Lit", "colors": {"_Color": "#6C7A89FF", "_V_CW_Rim_Color": "#FFFFFF60"}},
     "SandboxPaintBall": {"shader": "Lit", "colors": {"_Color": "#E0115FFF", "_V_CW_Rim_Color": "#FFC0CB80"}},
 }
-
-
-def r(v):
-    v = round(v, 4)
-    return int(v) if v == int(v) else v
-
-
-def vec(*v):
-    return [r(x) for x in v]
-
-
-def obj(id_, name, comps=None, children=None, pos=None, rot=None, scale=None, tag=None, layer=None):
-    o = {"id": id_, "name": name}
-    if tag is not None:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    t = {}
-    if pos is not None:
-        t["position"] = vec(*pos)
-    if rot is not None:
-        t["rotation"] = vec(*rot)
-    if scale is not None:
-        t["scale"] = vec(*scale)
-    if t:
-        o["transform"] = t
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
 
 
 def brush(color, size, **extra):
@@ -157,13 +123,6 @@ def sandbox_scene():
             {"type": "Text", "text": "Drop", "fontSize": 52, "color": "#B0165EFF", "raycastTarget": False}])]),
     ])
     return {"name": "PaintSandbox", "objects": [camera, wall, floor, ball, cover, sweep, sprayer, tools, drop_ui]}
-
-
-def write_json(rel, data):
-    path = os.path.join(ROOT, rel)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def main():

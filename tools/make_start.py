@@ -10,8 +10,8 @@ canvas measures on a landscape screen.
 """
 import json
 import os
+from scenegen import ROOT, write_json
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 # The name on the splash and the loading page is the one the build settings give the game everywhere else.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config", "build_settings.json"),
           encoding="utf-8") as _settings:
@@ -123,14 +123,6 @@ def logo(id_, pos):
     return obj("Logo", [rt((0.5, 0.5), size=(140, 300), pos=pos), img(ACCENT, "White", hit=False)],
                [obj("Case", [rt((0.5, 0), size=(180, 170), pos=(0, -60)), img("#2E2433FF", "White", hit=False)])],
                id_=id_)
-
-
-def write_json(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 # ---------------------------------------------------------------------------------------------------------------
