@@ -13,22 +13,13 @@
 #include "runner/PlayerFeatureScriptable.h"
 #include "services/VexoBridge.h"
 #include "support/Harness.h"
+#include "support/ShippedLevel.h"
 
 using namespace lip;
 using lip::test::Harness;
+using lip::test::StartShippedLevel;
 
 namespace {
-
-// Starts "Game" on the given level and returns that level's root, or null when the scene or the level is
-// missing. The manager activates the level on the first frame; the level's own components start on the next.
-GameObject* StartLevel(Harness& h, int level) {
-    GameData::SetLevel(level);
-    if (!h.engine().LoadSceneNow("Game")) return nullptr;
-    h.Step(2);
-    GameManager* gm = GameManager::instance;
-    if (!gm || gm->levels.size() <= static_cast<size_t>(level)) return nullptr;
-    return gm->levels[static_cast<size_t>(level)].Get();
-}
 
 bool IsUnder(Transform* t, const Transform* root) {
     for (; t; t = t->parent())
@@ -51,7 +42,7 @@ TEST_P(ShippedLevelsTest, LevelIsAWholeRunEndingAtItsMountain) {
     const int level = GetParam();
     VexoBridge::ResetStatics();
     Harness h;
-    GameObject* root = StartLevel(h, level);
+    GameObject* root = StartShippedLevel(h, level);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->activeSelf());
 
@@ -91,7 +82,7 @@ TEST_P(ShippedFaceLevelsTest, LevelIsAWholeRunEndingAtItsFace) {
     const int level = GetParam();
     VexoBridge::ResetStatics();
     Harness h;
-    GameObject* root = StartLevel(h, level);
+    GameObject* root = StartShippedLevel(h, level);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->activeSelf());
 

@@ -22,20 +22,13 @@
 #include "runner/Player.h"
 #include "services/VexoBridge.h"
 #include "support/Harness.h"
+#include "support/ShippedLevel.h"
 
 using namespace lip;
 using lip::test::Harness;
+using lip::test::StartShippedLevel;
 
 namespace {
-
-GameObject* StartLevel(Harness& h, int level) {
-    GameData::SetLevel(level);
-    if (!h.engine().LoadSceneNow("Game")) return nullptr;
-    h.Step(2);
-    GameManager* gm = GameManager::instance;
-    if (!gm || gm->levels.size() <= static_cast<size_t>(level)) return nullptr;
-    return gm->levels[static_cast<size_t>(level)].Get();
-}
 
 bool IsUnder(const Transform* t, const Transform* root) {
     for (; t; t = t->parent())
@@ -74,7 +67,7 @@ TEST_P(ShippedPaintLevelsTest, LevelEndsAtItsOwnPaintingFinish) {
     const int level = GetParam();
     VexoBridge::ResetStatics();
     Harness h;
-    GameObject* root = StartLevel(h, level);
+    GameObject* root = StartShippedLevel(h, level);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(EndMountain::instance, nullptr);
     EXPECT_EQ(FacialEnd::instance, nullptr);

@@ -1,49 +1,17 @@
 // The desktop share and review panels in a real window under Xvfb (panel_probe), pressed through SDL mouse events.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include "support/ProbeRun.h"
+
 #include <cstdlib>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Report {
-    int exitCode = -1;
-    std::string output;
-    std::map<std::string, std::vector<int>> values;
-    std::vector<int> at(const std::string& key) const {
-        auto it = values.find(key);
-        return it == values.end() ? std::vector<int>{} : it->second;
-    }
-};
+using Report = lip::test::ProbeResult;
 
-Report RunProbe() {
-    Report r;
-    // Parallel runs can race for a display number; xvfb-run then fails before the probe starts, and a retry helps.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        r = {};
-        std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-                          LIPSTICK_TOOL_PANEL_PROBE + " 2>&1";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        char buf[512];
-        while (fgets(buf, sizeof buf, pipe)) {
-            r.output += buf;
-            std::istringstream line(buf);
-            std::string key;
-            line >> key;
-            int v;
-            while (line >> v) r.values[key].push_back(v);
-        }
-        int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r.output.find("xvfb-run: error") == std::string::npos) break;
-    }
-    return r;
-}
+Report RunProbe() { return lip::test::RunXvfbProbe(LIPSTICK_TOOL_PANEL_PROBE); }
 
 TEST(DesktopPanelsTest, SharePanelCopiesAndCountsAsLeavingAndReviewPanelOpensTheStoreOnHighMarks) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";

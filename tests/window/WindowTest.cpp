@@ -18,52 +18,18 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "support/ProbeRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
-struct ProbeResult {
-    int exitCode = -1;
-    std::map<std::string, std::vector<int>> values;
-    std::string output;
-    std::vector<int> at(const std::string& key) const {
-        auto it = values.find(key);
-        return it == values.end() ? std::vector<int>{} : it->second;
-    }
-};
+using lip::test::ProbeResult;
 
-// Runs window_probe with the arguments; env is prepended to the command (VAR=value ...).
-// Leak checking is off in the child: the X, D-Bus and Mesa libraries it loads keep allocations until exit.
-ProbeResult RunProbeOnce(const std::string& args, const std::string& env) {
-    ProbeResult r;
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(LIPSTICK_TOOL_WINDOW_PROBE) +
-                      " " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe)) {
-        r.output += buf;
-        std::istringstream line(buf);
-        std::string key;
-        line >> key;
-        int v;
-        while (line >> v) r.values[key].push_back(v);
-    }
-    int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-// Parallel test runs can race for a display number; xvfb-run then fails before the probe starts, and a retry helps.
 ProbeResult RunProbe(const std::string& args, const std::string& env = "") {
-    ProbeResult r;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        r = RunProbeOnce(args, env);
-        if (r.output.find("xvfb-run: error") == std::string::npos) break;
-    }
-    return r;
+    return lip::test::RunXvfbProbe(LIPSTICK_TOOL_WINDOW_PROBE, args, env);
 }
 
 struct Png {
