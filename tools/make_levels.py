@@ -1678,7 +1678,7 @@ def home_links():
     button hides for good once its reward was granted. Not on the pause page: the game clock stands still there, and
     the reward for coming back is judged on it."""
     def link(id_, name, caption, label_id, comps, y):
-        return obj(id_, name, [rt((1, 1), size=(250, 90), pos=(-145, y)), img("#FFFFFFFF", "White"), *comps],
+        return obj(id_, name, [rt((1, 1), size=(250, 90), pos=(-145, y)), rounded("#FFFFFFFF", 36), *comps],
                    [label(label_id, caption, 36, "#B0165EFF")])
     share = link(247, "ShareButton", "SHARE", 248, [button((247, "Share")), {"type": "ShareButton"}], -190)
     subscribe = link(249, "SubscribeButton", "SUBSCRIBE", 251, [
