@@ -7,6 +7,7 @@ lipstick_ensure_packages
 
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
+failed=()
 for preset in default asan; do
   echo "== $preset build =="
   cmake --preset "$preset" >/dev/null
@@ -35,10 +36,24 @@ for fuzzer in scene_fuzz dump_fuzz kroma_fuzz settings_answer_fuzz picture_fuzz;
     echo "$fuzzer: FAILED, see build/fuzzers/$fuzzer.log and the crash input in build/fuzzers/" >&2
     tail -n 60 "build/fuzzers/$fuzzer.log" >&2
     status=1
+    failed+=("fuzzer $fuzzer (build/fuzzers/$fuzzer.log)")
   fi
 done
 for preset in default asan; do
   echo "== $preset tests =="
-  ctest --preset "$preset" -j "$jobs" || status=1
+  if ! ctest --preset "$preset" -j "$jobs"; then
+    status=1
+    list="build/$preset/Testing/Temporary/LastTestsFailed.log"
+    if [ -f "$list" ]; then
+      while read -r line; do failed+=("$preset test ${line#*:}"); done <"$list"
+    else
+      failed+=("$preset tests (CTest named none)")
+    fi
+  fi
 done
+# What failed, once more at the very end, where a log cut to its last lines still shows it.
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "== failed =="
+  printf '%s\n' "${failed[@]}"
+fi
 exit $status

@@ -29,24 +29,32 @@ TEST(LiveReloadWindowTest, SavingTheLevelFileMovesTheLipstickInTheRunningGame) {
     const fs::path level = dir / "level.json", dump = dir / "dump.json";
     std::ofstream(level) << doc.dump(1);
 
-    // Ten seconds of frames at real-time pace; the save comes well after the window is up.
+    // Fifteen seconds of frames at real-time pace, so saves come well after the window is up.
     // The display libraries' own leaks at exit are no finding of ours, as in the other window tests.
     std::vector<std::string> args = {"env", "ASAN_OPTIONS=detect_leaks=0", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", LIPSTICK_EXE, "--nosound",
-                                     "--width", "270", "--height", "480", "--frames", "600", "--scene-file",
+                                     "--width", "270", "--height", "480", "--frames", "900", "--scene-file",
                                      level.string(), "--user-dir", (dir / "user").string(), "--dump", dump.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     ASSERT_EQ(posix_spawnp(&pid, "env", nullptr, nullptr, argv.data(), environ), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
     for (Json& root : doc["objects"])
         if (root["name"] == "Level1")
             for (Json& group : root["children"])
                 if (group.value("name", "") == "Lipsticks") group["children"][0]["transform"]["position"] = {1.5, 0, 8};
-    std::ofstream(level, std::ios::trunc) << doc.dump(1);
+    // The game starts watching at its first poll after the scene is up, which a loaded machine can delay by
+    // seconds; a save before that is simply loaded as the scene. So the edit is saved again every two seconds while
+    // the game runs: a save that lands after the watch began must reload, and reloading it twice changes nothing.
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    pid_t done = 0;
+    for (int second = 0; done == 0 && second < 120; ++second) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (second >= 3 && second % 2 == 1) std::ofstream(level, std::ios::trunc) << doc.dump(1);
+        done = waitpid(pid, &status, WNOHANG);
+    }
+    if (done == 0) done = waitpid(pid, &status, 0);
+    ASSERT_EQ(done, pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game failed: " << status;
 
     const Json state = Json::parse(std::ifstream(dump));
