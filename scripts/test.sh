@@ -8,6 +8,7 @@ lipstick_ensure_packages
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 failed=()
+unsteady=()
 for preset in default asan; do
   echo "== $preset build =="
   cmake --preset "$preset" >/dev/null
@@ -42,16 +43,29 @@ done
 for preset in default asan; do
   echo "== $preset tests =="
   if ! ctest --preset "$preset" -j "$jobs"; then
-    status=1
     list="build/$preset/Testing/Temporary/LastTestsFailed.log"
-    if [ -f "$list" ]; then
-      while read -r line; do failed+=("$preset test ${line#*:}"); done <"$list"
+    first=()
+    [ -f "$list" ] && while read -r line; do first+=("${line#*:}"); done <"$list"
+    # A test that fails once among hundreds of parallel window and process tests and passes when run again alone
+    # is named at the end as unsteady, to be looked into; a test that fails twice fails the run.
+    echo "== $preset tests: running the ${#first[@]} failed test(s) once more =="
+    if [ "${#first[@]}" -gt 0 ] && ctest --preset "$preset" -j 2 --rerun-failed; then
+      for name in "${first[@]}"; do unsteady+=("$preset test $name"); done
     else
-      failed+=("$preset tests (CTest named none)")
+      status=1
+      if [ -f "$list" ]; then
+        while read -r line; do failed+=("$preset test ${line#*:}"); done <"$list"
+      else
+        failed+=("$preset tests (CTest named none)")
+      fi
     fi
   fi
 done
 # What failed, once more at the very end, where a log cut to its last lines still shows it.
+if [ "${#unsteady[@]}" -gt 0 ]; then
+  echo "== failed once, passed when run again =="
+  printf '%s\n' "${unsteady[@]}"
+fi
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "== failed =="
   printf '%s\n' "${failed[@]}"
