@@ -1,5 +1,6 @@
 // The app's automation surface: --dump with stored bytes and log lines that are not UTF-8, and a build whose scene
-// list is missing or unusable, which --check-scenes must fail and the game must refuse to start.
+// list is missing or unusable, which --check-scenes must fail and the game must refuse to start, and the user folder
+// a run without --user-dir picks.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/app/AppRunner.h"
+#include "platform/app/Application.h"
 #include "platform/scene/StateDump.h"
 #include "support/Harness.h"
 
@@ -56,6 +58,25 @@ TEST(StateDumpText, TheGameWritesItsDumpWhateverBytesItHolds) {
     Json dump = Json::parse(in);
     EXPECT_EQ(dump["prefs"]["PlayerName"], kReplacement + "( broken");
     EXPECT_EQ(dump["frame"], 3);
+}
+
+// A relative XDG_DATA_HOME is to be ignored; the game once wrote its folder relative to wherever it was started.
+TEST(DefaultUserFolder, TheGameIgnoresARelativeXdgDataHome) {
+    auto root = std::filesystem::temp_directory_path() / ("lipstick-xdg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "home");
+    struct Cleanup {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{root};
+    for (const char* xdg : {"relative/data", ""}) {
+        std::string cmd = "cd '" + root.string() + "' && ASAN_OPTIONS=detect_leaks=0 HOME='" + (root / "home").string() +
+                          "' XDG_DATA_HOME='" + xdg + "' " + std::string(LIPSTICK_EXE) +
+                          " --headless --frames 2 >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        EXPECT_TRUE(std::filesystem::exists(root / "home" / ".local" / "share" / Application::productName() / "logs"))
+            << "XDG_DATA_HOME=" << xdg;
+        EXPECT_FALSE(std::filesystem::exists(root / "relative")) << "XDG_DATA_HOME=" << xdg;
+    }
 }
 
 struct SceneListFixture : ::testing::Test {

@@ -42,13 +42,6 @@ constexpr size_t kMaxDumpLogLines = 20000;
 // Without --seed a window run draws the same numbers every time, so frame N of two runs is the same picture.
 constexpr uint32_t kDefaultWindowSeed = 1;
 
-std::filesystem::path DefaultUserDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / build::kProductName;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / build::kProductName;
-    return std::filesystem::current_path() / "userdata";
-}
-
 bool WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
@@ -160,9 +153,10 @@ int RunApp(const RunOptions& options, const EngineReady& onEngineReady) {
         }
     } replayFolder{replayDir};
 
-    std::filesystem::path userDir = replay                   ? replayDir
-                                    : options.userDir.empty() ? DefaultUserDir()
-                                                              : std::filesystem::path(options.userDir);
+    std::filesystem::path userDir = replay ? replayDir
+                                    : options.userDir.empty()
+                                        ? std::filesystem::path(Application::defaultPersistentDataPath())
+                                        : std::filesystem::path(options.userDir);
     std::error_code ec;
     std::filesystem::create_directories(userDir / "logs", ec);
     if (ec) {

@@ -97,6 +97,7 @@ std::string Application::persistentDataPath() {
     return *Data().persistentPath;
 }
 void Application::SetPersistentDataPath(std::string path) { Data().persistentPath = std::move(path); }
+std::string Application::defaultPersistentDataPath() { return DefaultPersistentPath(); }
 
 std::string Application::CheckUrl(std::string_view url) { return CheckWebUrl(url); }
 

@@ -25,6 +25,8 @@ public:
     // $XDG_DATA_HOME/<productName>, else ~/.local/share/<productName>. Creating it is the caller's job.
     static std::string persistentDataPath();
     static void SetPersistentDataPath(std::string path);
+    // That default, read from the environment now: what a run without `--user-dir` uses.
+    static std::string defaultPersistentDataPath();
 
     // Only http and https URLs with a host, no spaces and no control characters are handed to the opener;
     // anything else is logged and refused. Returns whether the URL was handed on.
