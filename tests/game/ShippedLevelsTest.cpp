@@ -21,12 +21,6 @@ using lip::test::StartShippedLevel;
 
 namespace {
 
-bool IsUnder(Transform* t, const Transform* root) {
-    for (; t; t = t->parent())
-        if (t == root) return true;
-    return false;
-}
-
 // Seconds the character needs at its forward speed to reach z.
 float SecondsTo(float z) {
     Player* player = GameManager::instance->CurrentPlayer.Get();
@@ -49,7 +43,7 @@ TEST_P(ShippedLevelsTest, LevelIsAWholeRunEndingAtItsMountain) {
     // The mountain of this level is the live one, not one of another level's.
     EndMountain* mountain = EndMountain::instance;
     ASSERT_NE(mountain, nullptr);
-    EXPECT_TRUE(IsUnder(mountain->transform(), root->transform())) << "the live mountain is not level " << level << "'s";
+    EXPECT_TRUE(mountain->transform()->IsChildOf(root->transform())) << "the live mountain is not level " << level << "'s";
     EXPECT_EQ(static_cast<int>(mountain->listOfBoxes.size()), mountain->noOfBox);
 
     Transform* trackEnd = root->transform()->Find("TrackEnd");
@@ -89,7 +83,7 @@ TEST_P(ShippedFaceLevelsTest, LevelIsAWholeRunEndingAtItsFace) {
     EXPECT_EQ(EndMountain::instance, nullptr);
     FacialEnd* face = FacialEnd::instance;
     ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(IsUnder(face->transform(), root->transform())) << "the live face is not level " << level << "'s";
+    EXPECT_TRUE(face->transform()->IsChildOf(root->transform())) << "the live face is not level " << level << "'s";
 
     Transform* trackEnd = root->transform()->Find("TrackEnd");
     Transform* stopCamera = root->transform()->Find("StopCamera");

@@ -30,12 +30,6 @@ using lip::test::StartShippedLevel;
 
 namespace {
 
-bool IsUnder(const Transform* t, const Transform* root) {
-    for (; t; t = t->parent())
-        if (t == root) return true;
-    return false;
-}
-
 PaintFinish* LiveFinish(GameObject* root) {
     for (PaintFinish* f : root->GetComponentsInChildren<PaintFinish>(false)) return f;
     return nullptr;
@@ -77,7 +71,7 @@ TEST_P(ShippedPaintLevelsTest, LevelEndsAtItsOwnPaintingFinish) {
     Player* player = gm->CurrentPlayer.Get();
     EXPECT_EQ(gm->brush.Get(), finish->brush.Get());
     EXPECT_EQ(player->splineWalker.Get(), finish->walker.Get());
-    EXPECT_TRUE(IsUnder(finish->walker->transform(), root->transform()));
+    EXPECT_TRUE(finish->walker->transform()->IsChildOf(root->transform()));
     EXPECT_FALSE(finish->walker->enabled());
     EXPECT_FALSE(finish->brush->enabled());
 
