@@ -335,25 +335,42 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
 
 void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos, Camera* sky) {
     // Opaque first, grouped by queue, program and material so state changes only between batches; then the
-    // transparent ones from far to near. The items stay put and a list of their indices is sorted (ties keep the
-    // gathering order), which moves a few bytes per item rather than a whole item with its matrix.
-    std::vector<uint32_t>& order = order_;
-    order.resize(items.size());
-    for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&items](uint32_t ia, uint32_t ib) {
-        const DrawItem &a = items[ia], &b = items[ib];
-        if (a.transparent != b.transparent) return !a.transparent;
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.transparent) {
-            if (a.depth != b.depth) return a.depth > b.depth;
-            return ia < ib;
+    // transparent ones from far to near. The items stay put: keys of plain integers are sorted, each with its item's
+    // index as the last word, so ties keep the gathering order. Comparing items through their indices cost several
+    // times more.
+    std::vector<SortKey>& keys = sortKeys_;
+    keys.resize(items.size());
+    for (uint32_t k = 0; k < keys.size(); ++k) {
+        const DrawItem& it = items[k];
+        SortKey& key = keys[k];
+        const uint64_t queue = static_cast<uint32_t>(it.queue) ^ 0x80000000u;  // signed order as unsigned
+        key.transparent = it.transparent;
+        if (it.transparent) {
+            uint32_t d;
+            std::memcpy(&d, &it.depth, sizeof d);
+            d = (d & 0x80000000u) ? ~d : d | 0x80000000u;  // the float's order as unsigned
+            key.order = queue << 32 | static_cast<uint32_t>(~d);  // far first
+            key.material = key.mesh = 0;
+            key.subMesh = 0;
+        } else {
+            key.order = queue << 32 | (it.lit ? 0u : 1u);
+            key.material = reinterpret_cast<uintptr_t>(it.material);
+            key.mesh = reinterpret_cast<uintptr_t>(it.mesh);
+            key.subMesh = static_cast<uint32_t>(it.subMesh);
         }
-        if (a.lit != b.lit) return a.lit;
+        key.index = k;
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.transparent != b.transparent) return a.transparent < b.transparent;
+        if (a.order != b.order) return a.order < b.order;
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
-        return ia < ib;
+        return a.index < b.index;
     });
+    std::vector<uint32_t>& order = order_;
+    order.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].index;
     if (items.empty()) {
         if (sky) DrawSky(*sky);
         return;

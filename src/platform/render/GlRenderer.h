@@ -175,6 +175,13 @@ private:
     GlStreamBuffers stream_;
     std::vector<float> instanceData_;
     std::vector<DrawItem> items_;
+    struct SortKey {
+        uint64_t transparent;
+        uint64_t order;  // queue, then depth (blended items) or lit before unlit
+        uintptr_t material, mesh;
+        uint32_t subMesh, index;
+    };
+    std::vector<SortKey> sortKeys_;
     std::vector<uint32_t> order_;  // items_ in drawing order
     std::vector<UiVertex> ui_;
     const Texture2D* uiTexture_ = nullptr;
