@@ -72,10 +72,9 @@ void SetAttribPointers() {
 constexpr int kFloatsPerInstance = 25;  // model 4x4, normal 3x3
 
 // The model matrix and its cofactor matrix: the inverse transpose up to a positive scale (the determinant), which the
-// shader's normalize removes, so no inverse per object.
-void AppendInstance(std::vector<float>& out, const Matrix4x4& m) {
-    const float* f = &m.m[0][0];
-    out.insert(out.end(), f, f + 16);
+// shader's normalize removes, so no inverse per object. Writes kFloatsPerInstance floats at `out`.
+void WriteInstance(float* out, const Matrix4x4& m) {
+    std::memcpy(out, &m.m[0][0], 16 * sizeof(float));
     auto a = [&](int r, int c) { return m.At(r, c); };
     float c[3][3];
     for (int r = 0; r < 3; ++r)
@@ -86,8 +85,9 @@ void AppendInstance(std::vector<float>& out, const Matrix4x4& m) {
     float det = a(0, 0) * c[0][0] + a(0, 1) * c[0][1] + a(0, 2) * c[0][2];
     float sign = det < 0 ? -1.0f : 1.0f;  // a mirrored object keeps its normals pointing out
     // Column-major: column j holds row j's cofactors of the transpose, i.e. cofactor(row, col) at [col][row].
+    float* o = out + 16;
     for (int col = 0; col < 3; ++col)
-        for (int r = 0; r < 3; ++r) out.push_back(sign * c[r][col]);
+        for (int r = 0; r < 3; ++r) *o++ = sign * c[r][col];
 }
 
 // Enabling the attributes and their divisors is vertex-array state, so `setUp` is needed once per vertex array;
@@ -335,34 +335,59 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
 
 void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewProj, Vector3 cameraPos, Camera* sky) {
     // Opaque first, grouped by queue, program and material so state changes only between batches; then the
-    // transparent ones from far to near.
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.transparent != b.transparent) return !a.transparent;
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.transparent) return a.depth > b.depth;
-        if (a.lit != b.lit) return a.lit;
+    // transparent ones from far to near. The items stay put: keys of plain integers are sorted, each with its item's
+    // index as the last word, so ties keep the gathering order. Comparing items through their indices cost several
+    // times more.
+    std::vector<SortKey>& keys = sortKeys_;
+    keys.resize(items.size());
+    for (uint32_t k = 0; k < keys.size(); ++k) {
+        const DrawItem& it = items[k];
+        SortKey& key = keys[k];
+        const uint64_t queue = static_cast<uint32_t>(it.queue) ^ 0x80000000u;  // signed order as unsigned
+        key.transparent = it.transparent;
+        if (it.transparent) {
+            uint32_t d;
+            std::memcpy(&d, &it.depth, sizeof d);
+            d = (d & 0x80000000u) ? ~d : d | 0x80000000u;  // the float's order as unsigned
+            key.order = queue << 32 | static_cast<uint32_t>(~d);  // far first
+            key.material = key.mesh = 0;
+            key.subMesh = 0;
+        } else {
+            key.order = queue << 32 | (it.lit ? 0u : 1u);
+            key.material = reinterpret_cast<uintptr_t>(it.material);
+            key.mesh = reinterpret_cast<uintptr_t>(it.mesh);
+            key.subMesh = static_cast<uint32_t>(it.subMesh);
+        }
+        key.index = k;
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.transparent != b.transparent) return a.transparent < b.transparent;
+        if (a.order != b.order) return a.order < b.order;
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.subMesh < b.subMesh;
+        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+        return a.index < b.index;
     });
+    std::vector<uint32_t>& order = order_;
+    order.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].index;
     if (items.empty()) {
         if (sky) DrawSky(*sky);
         return;
     }
-    instanceData_.clear();
-    instanceData_.reserve(items.size() * kFloatsPerInstance);
-    for (const DrawItem& it : items) AppendInstance(instanceData_, it.model);
+    instanceData_.resize(items.size() * kFloatsPerInstance);
+    for (size_t k = 0; k < order.size(); ++k) WriteInstance(&instanceData_[k * kFloatsPerInstance], items[order[k]].model);
     const unsigned instances = stream_.Upload(instanceData_.data(), instanceData_.size() * sizeof(float));
 
     const GlProgram* current = nullptr;
     const Material* currentMat = nullptr;
     bool blending = false;
     for (size_t i = 0; i < items.size();) {
-        const DrawItem& it = items[i];
+        const DrawItem& it = items[order[i]];
         // A run of the same mesh, sub-mesh and material is one instanced draw.
         size_t end = i + 1;
-        while (end < items.size() && items[end].mesh == it.mesh && items[end].subMesh == it.subMesh &&
-               items[end].material == it.material && items[end].transparent == it.transparent)
+        while (end < items.size() && items[order[end]].mesh == it.mesh && items[order[end]].subMesh == it.subMesh &&
+               items[order[end]].material == it.material && items[order[end]].transparent == it.transparent)
             ++end;
         if (sky && it.transparent) {
             // The sky goes in after the opaque world, so the depth test spares the pixels that hide it, and before
@@ -488,12 +513,14 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
     g.revision = mesh.revision();
 }
 
-GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
+GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     GpuMesh& g = meshes_[mesh.get()];
     size_t indexCount = 0;
     for (const auto& sub : mesh->subMeshes) indexCount += sub.size();
-    // A different mesh at a freed address, or a mesh edited since (its revision moved), is uploaded again.
-    if (!g.vao || g.owner.expired() || g.owner.lock() != mesh || g.vertexCount != mesh->vertices.size() ||
+    // A different mesh at a freed address (another owner), or a mesh edited since (its revision moved), is uploaded
+    // again. Comparing owners needs no lock of the weak pointer, which would cost two atomic operations per mesh.
+    const bool sameOwner = !g.owner.owner_before(mesh) && !mesh.owner_before(g.owner);
+    if (!g.vao || !sameOwner || g.owner.expired() || g.vertexCount != mesh->vertices.size() ||
         g.indexCount != indexCount || g.revision != mesh->revision()) {
         FillMesh(g, *mesh);
         g.owner = mesh;

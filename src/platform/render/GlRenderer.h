@@ -146,7 +146,7 @@ private:
     void FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
                       const Vector3* fogFrom = nullptr);
 
-    GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     void FillMesh(GpuMesh& g, const Mesh& mesh);
     // Binds the texture to unit 0, uploading it first when it is new or applied since; null binds white.
     bool BindTexture(const std::shared_ptr<const Texture2D>& texture);
@@ -175,6 +175,14 @@ private:
     GlStreamBuffers stream_;
     std::vector<float> instanceData_;
     std::vector<DrawItem> items_;
+    struct SortKey {
+        uint64_t transparent;
+        uint64_t order;  // queue, then depth (blended items) or lit before unlit
+        uintptr_t material, mesh;
+        uint32_t subMesh, index;
+    };
+    std::vector<SortKey> sortKeys_;
+    std::vector<uint32_t> order_;  // items_ in drawing order
     std::vector<UiVertex> ui_;
     const Texture2D* uiTexture_ = nullptr;
     Color fogColor_;  // the current camera's horizon

@@ -23,6 +23,8 @@ GuiPass::~GuiPass() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
+    for (SDL_Cursor* c : cursors_)
+        if (c) SDL_FreeCursor(c);
 }
 
 bool GuiPass::Init(SDL_Window* window, void* glContext, const std::filesystem::path& regularFont,
@@ -31,6 +33,9 @@ bool GuiPass::Init(SDL_Window* window, void* glContext, const std::filesystem::p
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the GUI's layout is kept between runs
+    // The SDL backend sets the cursor every frame, which costs the X server a request and a flush each frame;
+    // UpdateCursor sets it only when the GUI asks for another one.
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     auto load = [&](const std::filesystem::path& f) -> ImFont* {
         std::error_code ec;
         if (f.empty() || !std::filesystem::exists(f, ec)) {
@@ -54,6 +59,33 @@ bool GuiPass::Init(SDL_Window* window, void* glContext, const std::filesystem::p
 
 void GuiPass::ProcessEvent(const SDL_Event& event) {
     if (ready_) ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
+void GuiPass::UpdateCursor() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const int wanted = io.MouseDrawCursor ? ImGuiMouseCursor_None : ImGui::GetMouseCursor();
+    if (wanted == cursor_) return;
+    cursor_ = wanted;
+    if (wanted == ImGuiMouseCursor_None) {
+        SDL_ShowCursor(SDL_FALSE);
+        return;
+    }
+    SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+    switch (wanted) {
+        case ImGuiMouseCursor_TextInput: shape = SDL_SYSTEM_CURSOR_IBEAM; break;
+        case ImGuiMouseCursor_ResizeAll: shape = SDL_SYSTEM_CURSOR_SIZEALL; break;
+        case ImGuiMouseCursor_ResizeNS: shape = SDL_SYSTEM_CURSOR_SIZENS; break;
+        case ImGuiMouseCursor_ResizeEW: shape = SDL_SYSTEM_CURSOR_SIZEWE; break;
+        case ImGuiMouseCursor_ResizeNESW: shape = SDL_SYSTEM_CURSOR_SIZENESW; break;
+        case ImGuiMouseCursor_ResizeNWSE: shape = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+        case ImGuiMouseCursor_Hand: shape = SDL_SYSTEM_CURSOR_HAND; break;
+        case ImGuiMouseCursor_NotAllowed: shape = SDL_SYSTEM_CURSOR_NO; break;
+        default: break;
+    }
+    SDL_Cursor*& c = cursors_[static_cast<size_t>(shape)];
+    if (!c) c = SDL_CreateSystemCursor(shape);
+    if (c) SDL_SetCursor(c);
+    SDL_ShowCursor(SDL_TRUE);
 }
 
 void GuiPass::OnRender() {
@@ -83,6 +115,7 @@ void GuiPass::OnGui() {
     if (panels) panels();
     ImGui::Render();
     frameOpen_ = false;
+    UpdateCursor();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The immediate-mode GUI pass on Dear ImGui: it opens an ImGui frame in the render phase, lets components' OnGUI
 // draw through Gui, and draws the result over the UI in the GUI phase. Only window runs create one.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/core/Engine.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 union SDL_Event;
 struct ImFont;
 
@@ -39,11 +41,16 @@ public:
     int nextId() { return ++ids_; }
 
 private:
+    // Shows the cursor the GUI asks for; SDL is called only when that changes.
+    void UpdateCursor();
+
     bool ready_ = false;
     bool frameOpen_ = false;
     ImFont* regular_ = nullptr;
     ImFont* bold_ = nullptr;
     int ids_ = 0;
+    int cursor_ = -2;  // the ImGuiMouseCursor shown; none yet
+    std::array<SDL_Cursor*, 12> cursors_{};  // by SDL_SystemCursor, made on first use
 };
 
 }  // namespace lip
