@@ -16,6 +16,9 @@ TRACK_HALF_WIDTH = 3.0
 FACE_SCALE = 7.5            # the built-in head is 0.9 across; this fills the track and then some
 FACE_FRONT = 5.0            # z of the face's front from the zone's near edge
 LIPSTICK_LENGTH = 1.33      # a carried lipstick, case to tip (the Lipstick template at its scale)
+# From the following camera the runner's money tag (3.4 over the runner) lands on the lips; while they take the
+# lipsticks it moves this far from the runner instead, onto the right cheek at the lips' height.
+MONEY_TAG_BESIDE_LIPS = (1.8, 3.0, 0)
 ROUTINE_SPEED = 0.25
 
 # The built-in head: an ellipsoid of these radii around its origin, facing -z; the lips sit at LIPS on its front.
@@ -116,7 +119,8 @@ def face_template():
 
     root = obj(1, "Face", [
         {"type": "FacialEnd", "lipstickPoint": 62, "lipsEffect": 20, "textX": 42, "textXAnim": 42,
-         "camFinishPoint": 60, "pointToLoadMoney": 61, "facialController": 10, "finishEffect": 30},
+         "camFinishPoint": 60, "pointToLoadMoney": 61, "facialController": 10, "finishEffect": 30,
+         "moneyTagOffset": vec(*MONEY_TAG_BESIDE_LIPS)},
     ], [head, lips_point, lips_effect, finish_effect, canvas, apply_zone, cam_point, money_point])
     return {"name": "Face", "objects": [root]}
 

@@ -6,7 +6,9 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "
 MATERIALS_OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "materials")
 
 MATERIALS = {
-    "MachineSignBoard": {"shader": "Lit", "colors": {"_Color": "#FFF4FAFF", "_V_CW_Rim_Color": "#FFFFFF40"}},
+    # Unlit: the light comes from behind the runner's view, so a lit board facing the runner reads grey and its
+    # dark words go dim; a sign that glows keeps them sharp from afar.
+    "MachineSignBoard": {"shader": "Unlit", "colors": {"_Color": "#FBF1F7FF"}},
 }
 
 def part(id, name, mesh, mats, pos=(0,0,0), scale=(1,1,1), rot=None, active=True, extra=None, children=None):
@@ -166,9 +168,10 @@ arm()
 def fire():
     # Hot yellow at the jet cooling to a dark red as each tongue rises and thins; the pilots keep a small flame on
     # the jets before the machine is lit, so it reads as a burner from afar.
-    flame = {"type": "ParticleSystem", "loop": True, "duration": 1, "startLifetime": 0.5, "startSpeed": 3.2,
-             "startSize": 0.5, "startColor": "#FFE36EFF", "emissionRate": 90, "coneAngle": 20, "gravity": -5,
-             "stopAction": "None", "useEndColor": True, "endColor": "#D8261A00", "endSize": 0.12}
+    # The tongues leap well above the hood, so the fire shows over the machine from behind the line.
+    flame = {"type": "ParticleSystem", "loop": True, "duration": 1, "startLifetime": 0.6, "startSpeed": 2.6,
+             "startSize": 0.75, "startColor": "#FFF08AFF", "emissionRate": 130, "coneAngle": 22, "gravity": -9,
+             "stopAction": "None", "useEndColor": True, "endColor": "#FF5A1E00", "endSize": 0.2}
     pilot = {"type": "ParticleSystem", "loop": True, "duration": 1, "startLifetime": 0.4, "startSpeed": 1.4,
              "startSize": 0.22, "startColor": "#FFD24AFF", "emissionRate": 30, "coneAngle": 12, "gravity": -3,
              "stopAction": "None", "useEndColor": True, "endColor": "#F0401A00", "endSize": 0.05, "randomSeed": 7}
@@ -186,7 +189,8 @@ def fire():
             part(23, "Glow", "Cube", ["MachineFlame"], (0, -0.35, 0), (1.4, 0.05, 0.5))]),
         volume(30, "StartZone", 1, (5, 2, 1), pos=(0, 0.5, -4), action="Enable"),
         volume(31, "BurnZone", 1, (1.6, 2, 1.0), action="Burn"),
-        sign("FIRE", 1.75, "#E64A19FF", z=-0.1),
+        # Above the tongues, which would hide a board sitting on the hood.
+        sign("FIRE", 2.8, "#E64A19FF", z=-0.1),
     ]
     ctl = {"parameters": [], "defaultState": "Ignite",
            "states": [{"name": "Ignite", "clip": {"name": "Ignite", "length": 0.6, "curves": [

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/ScreenFollow.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -52,6 +53,7 @@ void FacialEnd::OnObjectTrigger(Collider* col, TriggerMachine* machine) {
         }
         Time::SetTimeScale(1.0f);
         runner->SetEnabled(false);
+        if (moneyTagOffset != Vector3::Zero()) tagRestOffset_ = MoveMoneyTag(runner, moneyTagOffset);
         StartRoutine(EndSequence());
     }
 }
@@ -123,11 +125,26 @@ Routine FacialEnd::EndSequence() {
     // The page and the leaderboard come once every lipstick that arrived has been applied, so the count they
     // show is the whole line.
     co_await WaitUntil([this] { return AllApplied(); });
+    // Back over the runner for the payout, seen from the finish camera.
+    if (GameManager* gm = GameManager::instance; gm && moneyTagOffset != Vector3::Zero())
+        MoveMoneyTag(gm->CurrentPlayer.Get(), tagRestOffset_);
     if (GameManager* gm = GameManager::instance) gm->OnFinish(pointToLoadMoney.Get(), currentLipstic_);
     PlaySound(eSoundClipType::girlkiss);
     co_await WaitForSeconds(2.0);
     PlaySound(eSoundClipType::girllaugh);
     if (finishEffect) finishEffect->SetActive(true);
+}
+
+Vector3 FacialEnd::MoveMoneyTag(Player* runner, Vector3 offset) {
+    GameObject* tag = runner ? runner->moneyTag.Get() : nullptr;
+    ScreenFollow* follow = tag ? tag->GetComponent<ScreenFollow>() : nullptr;
+    if (!follow) return offset;
+    const Vector3 from = follow->worldOffset;
+    Ref<ScreenFollow> ref(follow);
+    TweenChain::Value(tag, 0.0f, 1.0f, 0.3f, [ref, from, offset](float k) {
+        if (ScreenFollow* f = ref.Get()) f->worldOffset = from + (offset - from) * k;
+    }).SetEase(EaseType::easeOutCubic);
+    return from;
 }
 
 }  // namespace lip

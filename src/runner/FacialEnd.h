@@ -15,6 +15,10 @@
 #include "runner/machines/Machine.h"
 
 namespace lip {
+class Player;
+}
+
+namespace lip {
 
 class FacialEnd : public Machine {
     LIP_COMPONENT(FacialEnd, Machine)
@@ -32,6 +36,9 @@ public:
     Ref<GameObject> finishEffect;
     // Cleared by the controller once a lipstick is applied; the next may then set off.
     bool isInProgress = false;
+    // Where the runner's money tag sits over the runner while the lipsticks go to the lips (its ScreenFollow
+    // offset): beside the lips, which the tag would cover from the following camera. Zero leaves it in place.
+    Vector3 moneyTagOffset;
 
     void Start() override;
     void OnDestroy() override;
@@ -55,6 +62,8 @@ public:
             .Field("listOfLipsticks", &F::listOfLipsticks)
             .Field("facialController", &F::facialController)
             .Field("finishEffect", &F::finishEffect)
+            .Field("moneyTagOffset", &F::moneyTagOffset,
+                   "the money tag's offset from the runner while the lips take the lipsticks; zero: unchanged")
             .Method("CallBackLipstickApplied", &F::CallBackLipstickApplied);
     }
 
@@ -63,11 +72,14 @@ private:
     bool HasEntered(const CollactableData* item) const;
     void Hold(CollactableData* item);
     bool AllApplied() const;
+    // Glides the runner's money tag to `offset` from the runner; returns the offset it had.
+    Vector3 MoveMoneyTag(Player* runner, Vector3 offset);
 
     int currentLipstic_ = 0;
     int currentX_ = 0;
     bool runnerArrived_ = false;
     bool missingPointLogged_ = false;
+    Vector3 tagRestOffset_;
 };
 
 }  // namespace lip

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/ScreenFollow.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/Material.h"
 #include "platform/core/Engine.h"
@@ -137,6 +138,44 @@ TEST_F(FacialEndTest, LipsticksFlyOneAtATimeAndColourTheLipsWithTheirShade) {
     EXPECT_EQ(Lips(), (Color{0, 0, 1, 1}));  // unshaded lipsticks leave the lips as they are
     EXPECT_FALSE(gm->globalStop);
     for (CollactableData* item : items) EXPECT_FALSE(item->gameObject()->activeSelf());
+}
+
+// From the following camera the runner's money tag would cover the lips: while they take the lipsticks it stands
+// aside, at the face's offset, and it is back over the runner for the payout.
+TEST_F(FacialEndTest, MoneyTagStandsAsideWhileTheLipsTakeTheLipsticks) {
+    GameObject* tag = h.Create("MoneyTag");
+    auto* follow = tag->AddComponent<ScreenFollow>();
+    follow->target = player->transform();
+    const Vector3 rest{0, 3.4f, 0}, aside{1.8f, 3.0f, 0};
+    follow->worldOffset = rest;
+    player->moneyTag = tag;
+    face->moneyTagOffset = aside;
+    Carry(3);
+    for (CollactableData* item : items) face->OnObjectTrigger(ColliderOf(item), apply);
+    EXPECT_EQ(follow->worldOffset, rest) << "it moves when the runner arrives, not before";
+    face->OnObjectTrigger(ColliderOf(player), apply);
+    h.StepSeconds(0.4);
+    ASSERT_FALSE(gm->endSequenceStarted()) << "three lipsticks take longer than the tag's move";
+    EXPECT_NEAR(follow->worldOffset.x, aside.x, 1e-4f);
+    EXPECT_NEAR(follow->worldOffset.y, aside.y, 1e-4f);
+    for (int f = 0; f < 600 && !gm->endSequenceStarted(); ++f) h.Step();
+    ASSERT_TRUE(gm->endSequenceStarted());
+    h.StepSeconds(0.4);
+    EXPECT_NEAR(follow->worldOffset.x, rest.x, 1e-4f);
+    EXPECT_NEAR(follow->worldOffset.y, rest.y, 1e-4f);
+
+    // A face without an offset leaves the tag where it is.
+    items.clear();
+    SetUp();
+    tag = h.Create("MoneyTag");
+    follow = tag->AddComponent<ScreenFollow>();
+    follow->worldOffset = rest;
+    player->moneyTag = tag;
+    Carry(1);
+    for (CollactableData* item : items) face->OnObjectTrigger(ColliderOf(item), apply);
+    face->OnObjectTrigger(ColliderOf(player), apply);
+    h.StepSeconds(0.4);
+    EXPECT_EQ(follow->worldOffset, rest);
 }
 
 TEST_F(FacialEndTest, RunnerArrivingHandsOverWithTheLipstickCount) {

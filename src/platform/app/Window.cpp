@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -75,7 +76,9 @@ bool Window::Open(const WindowOptions& options) {
     std::vector<int> counts;
     for (int n = options.msaaSamples; n > 1; n /= 2) counts.push_back(n);
     counts.push_back(0);
+    bool software = false;
     for (int samples : counts) {
+        if (software && samples > 1) continue;
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -85,9 +88,21 @@ bool Window::Open(const WindowOptions& options) {
             continue;
         }
         context_ = SDL_GL_CreateContext(window_);
+        // The renderer is known only once a context exists; the pixel format cannot change after, so a software
+        // rasteriser gets a new window without samples.
+        if (context_ && samples > 1 && options.msaaOffOnSoftware &&
+            IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+            Log::Info("software rasteriser: no multisampling (--msaa N asks for it)");
+            software = true;
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+            context_ = nullptr;
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            continue;
+        }
         if (context_) {
             msaaSamples_ = samples > 1 ? samples : 0;
-            if (samples != options.msaaSamples && options.msaaSamples > 1)
+            if (samples != options.msaaSamples && options.msaaSamples > 1 && !software)
                 Log::Info("no " + std::to_string(options.msaaSamples) + "x multisampling here; using " +
                              (samples > 1 ? std::to_string(samples) + "x" : std::string("none")));
             break;
@@ -110,6 +125,15 @@ bool Window::Open(const WindowOptions& options) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
               (msaaSamples_ ? ", " + std::to_string(msaaSamples_) + "x multisampling" : std::string()));
     return true;
+}
+
+bool Window::IsSoftwareRenderer(const char* renderer) {
+    if (!renderer) return false;
+    std::string name(renderer);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 std::string Window::InvisibleDriverReason(const char* current, const char* requested) {

@@ -34,6 +34,9 @@ struct WindowOptions {
     int safeAreaInset = 0;  // simulated notch, drawable pixels off the top
     // Samples per pixel; a driver without multisampled windows gets a plain one instead. 0 or 1: none.
     int msaaSamples = 4;
+    // No multisampling after all where the GL renderer turns out to be a software rasteriser, on which 4x samples
+    // cost a frame more than its whole budget (the game's default when --msaa is not given).
+    bool msaaOffOnSoftware = false;
 };
 
 class Window {
@@ -48,6 +51,8 @@ public:
     // asks for them: SDL falls back to them on its own, and a window nobody can see would run forever.
     bool Open(const WindowOptions& options);
     const std::string& error() const { return error_; }
+    // Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe, softpipe, swrast).
+    static bool IsSoftwareRenderer(const char* renderer);
     // Samples per pixel the window really got (0 without multisampling).
     int msaaSamples() const { return msaaSamples_; }
     bool isOpen() const { return window_ != nullptr; }

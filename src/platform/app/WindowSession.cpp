@@ -31,6 +31,7 @@ bool WindowSession::Start(Engine& engine, const RunOptions& options) {
     wo.fullscreen = options.fullscreen;
     wo.safeAreaInset = options.safeAreaInset;
     if (options.msaa >= 0) wo.msaaSamples = options.msaa;
+    else wo.msaaOffOnSoftware = true;
     if (!window_.Open(wo)) {
         error_ = window_.error();
         return false;

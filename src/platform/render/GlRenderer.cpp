@@ -28,6 +28,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ExitMotion.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -874,17 +875,25 @@ void GlRenderer::DrawUi() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     uiProj_ = Ortho(static_cast<float>(width_), static_cast<float>(height_));
+    TakeUiExits();
     if (Engine* e = Engine::Current())
         for (Canvas* c : Canvas::RootsInDrawOrder(e->world())) {
             c->SyncToScreen();
+            uiCanvas_ = c->GetHandle();
             DrawUiTree(c->transform());
+            if (!exits_.empty()) DrawUiExits(uiCanvas_);
         }
+    if (!exits_.empty()) DrawUiExits({});
     FlushUi(uiTexture_);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::FlushUi(const Texture2D* texture) {
+    if (exitCapture_) {
+        CaptureUiBatch(texture);
+        return;
+    }
     FlushDynamic(ui_, texture, uiProj_);
     ui_.clear();
 }
@@ -913,8 +922,9 @@ void GlRenderer::UiText(const std::string& text, float size, Rect box, int align
 
 void GlRenderer::DrawUiTree(Transform* t) {
     GameObject* go = t->gameObject();
-    if (!go->activeInHierarchy()) return;
+    if (exitRoot_ ? t != exitRoot_ && !go->activeSelf() : !go->activeInHierarchy()) return;
     for (const auto& component : go->components()) {
+        if (!exitCapture_ && component->Type().IsA(ExitMotion::StaticType())) NoteExitMotion(*component);
         if (!component->enabled() || !component->Type().IsA(Graphic::StaticType())) continue;
         auto* g = static_cast<Graphic*>(component.get());
         RectTransform* rt = g->rectTransform();

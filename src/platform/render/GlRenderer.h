@@ -15,6 +15,7 @@
 #include "platform/assets/UiFont.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/GlStreamBuffers.h"
 
@@ -27,6 +28,7 @@ class Material;
 class Mesh;
 class Texture2D;
 class Canvas;
+class ExitMotion;
 class Transform;
 
 class GlRenderer : public EngineSystem {
@@ -142,6 +144,31 @@ private:
     void UiQuad(Rect screen, Rect uv, Color color);
     void UiText(const std::string& text, float size, Rect box, int alignment, Color color);
     void FlushUi(const Texture2D* texture);
+    // Closed widget trees that leave in motion (ExitMotion): their last picture, taken when a tree drawn last frame
+    // is found closed, then drawn after its canvas shrinking and fading until its time is up (GlRendererExits.cpp).
+    struct UiExitPiece {
+        const Texture2D* texture = nullptr;
+        std::shared_ptr<const Texture2D> keep;  // a sprite's texture, alive while the picture is
+        std::vector<UiVertex> verts;
+    };
+    struct UiExit {
+        Handle motion;  // the ExitMotion; destroyed or active again, it drops its picture
+        Handle canvas;  // the root canvas it was drawn on
+        double start = 0;
+        float time = 0, scale = 1;
+        Vector2 centre;
+        std::vector<UiExitPiece> pieces;
+        bool drawn = false;  // this frame
+    };
+    struct UiExitSeen {
+        Handle motion, canvas;
+    };
+    void NoteExitMotion(const Component& motion);
+    void TakeUiExits();
+    void CaptureUiExit(ExitMotion& motion, Handle canvas, double now);
+    void CaptureUiBatch(const Texture2D* texture);
+    // After the root canvas `canvas`; a null handle draws those whose canvas was not drawn.
+    void DrawUiExits(Handle canvas);
     // World-space batches (fogged) pass the camera's position; the UI passes none.
     void FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
                       const Vector3* fogFrom = nullptr);
@@ -185,6 +212,12 @@ private:
     std::vector<uint32_t> order_;  // items_ in drawing order
     std::vector<UiVertex> ui_;
     const Texture2D* uiTexture_ = nullptr;
+    std::vector<UiExitSeen> exitSeen_;  // drawn this frame, in draw order
+    std::vector<UiExit> exits_;
+    UiExit* exitCapture_ = nullptr;   // while a picture is taken, UI batches go to it instead of GL
+    Transform* exitRoot_ = nullptr;   // the closed tree being taken, drawn as if active
+    Handle uiCanvas_;                 // the root canvas being drawn
+    double uiNow_ = 0;                // real time of this frame's UI
     Color fogColor_;  // the current camera's horizon
     Vector3 cameraPos_;
     Matrix4x4 uiProj_;

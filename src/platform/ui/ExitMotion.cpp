@@ -1,0 +1,7 @@
+#include "platform/ui/ExitMotion.h"
+
+namespace lip {
+
+LIP_REGISTER_COMPONENT(ExitMotion)
+
+}  // namespace lip
