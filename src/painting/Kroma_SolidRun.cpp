@@ -732,6 +732,26 @@ Upright& UprightState() {
     return state;
 }
 
+// AxisStep for the stamp's columns, eight at a time with the eight-pixel sampler's own steps: u is in [0, 1)
+// there, where both give the same pairs and weights.
+KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x0, Upright& st) {
+    const ShapeConsts k = MakeShapeConsts(shape);
+    const __m256 m00 = _mm256_set1_ps(row.m00), bu = _mm256_set1_ps(row.bu), m02 = _mm256_set1_ps(row.m02);
+    const __m256i lastX = _mm256_set1_epi32(x0 + st.n - 1);
+    for (int i = 0; i < st.n; i += 8) {
+        const __m256i xi = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), k.iota), lastX);
+        const __m256 u = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, _mm256_cvtepi32_ps(xi)), bu), m02);
+        const __m256 sx = _mm256_sub_ps(_mm256_mul_ps(u, k.w), k.half);
+        const __m256 flx = _mm256_floor_ps(sx);
+        __m256i c0, c1;
+        TexelPair(k, _mm256_cvttps_epi32(flx), k.wi, k.wLast, c0, c1);
+        // The vectors are padded to whole blocks; lanes past the run repeat its last column.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st.col0.data() + i), c0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st.col1.data() + i), c1);
+        _mm256_storeu_ps(st.tx.data() + i, _mm256_sub_ps(sx, flx));
+    }
+}
+
 // FilteredRow for an Alpha8 shape, eight columns at a time (the lanes past the run repeat its last column).
 KROMA_AVX2 void FilterAlphaRow(const ShapeBytes& shape, const Upright& st, int j, float* out) {
     ShapeConsts k = MakeShapeConsts(shape);
@@ -902,11 +922,7 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
             for (auto& ch : slot) ch.resize(size_t(st.padded));
     }
     if (shape.w < 1) return;
-    for (int i = 0; i < st.n; ++i) {
-        const float fx = static_cast<float>(x0 + i);
-        AxisStep(row.m00 * fx + row.bu + row.m02, shape.w, shape.repeat, st.col0[size_t(i)], st.col1[size_t(i)],
-                 st.tx[size_t(i)]);
-    }
+    ColumnSteps(shape, row, x0, st);
     for (int i = st.n; i < st.padded; ++i) {
         st.col0[size_t(i)] = st.col0[size_t(st.n - 1)];
         st.col1[size_t(i)] = st.col1[size_t(st.n - 1)];
@@ -918,7 +934,8 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
             lo = std::min({lo, st.col0[size_t(i)], st.col1[size_t(i)]});
             hi = std::max({hi, st.col0[size_t(i)], st.col1[size_t(i)]});
         }
-        st.window[size_t(b)] = hi - lo < 16 && lo + 16 <= shape.w ? lo : -1;
+        // Near the row's end the sixteen start further back, so the last block needs no gathers either.
+        st.window[size_t(b)] = hi - lo < 16 && shape.w >= 16 ? std::min(lo, shape.w - 16) : -1;
     }
 }
 
