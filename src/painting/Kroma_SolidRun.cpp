@@ -80,11 +80,14 @@ Controls MakeControls(const int (&pos)[4]) {
     return c;
 }
 
+// Made at start-up rather than on first use, so the per-row lookups carry no guard.
+struct AllControls {
+    Controls rgba, bgra, argb;
+};
+const AllControls allControls{MakeControls({0, 1, 2, 3}), MakeControls({2, 1, 0, 3}), MakeControls({1, 2, 3, 0})};
+
 const Controls& ControlsFor(ByteLayout l) {
-    struct All {
-        Controls rgba, bgra, argb;
-    };
-    static const All all{MakeControls({0, 1, 2, 3}), MakeControls({2, 1, 0, 3}), MakeControls({1, 2, 3, 0})};
+    const AllControls& all = allControls;
     if (l.shiftA == 0) return all.argb;
     return l.shiftR == 0 ? all.rgba : all.bgra;
 }
@@ -715,6 +718,7 @@ void AxisStep(float c, int size, bool repeat, int& i0, int& i1, float& t) {
 // stroke does not allocate.
 struct Upright {
     int x0 = 0, n = 0, padded = 0;
+    ShapeConsts k{};  // the shape's addressing, for every row of the stamp
     std::vector<int> col0, col1;
     std::vector<float> tx;
     // Per block of eight columns, the first of sixteen texels that hold all its columns, or -1 when they spread
@@ -735,7 +739,8 @@ Upright& UprightState() {
 // AxisStep for the stamp's columns, eight at a time with the eight-pixel sampler's own steps: u is in [0, 1)
 // there, where both give the same pairs and weights.
 KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x0, Upright& st) {
-    const ShapeConsts k = MakeShapeConsts(shape);
+    st.k = MakeShapeConsts(shape);
+    const ShapeConsts& k = st.k;
     const __m256 m00 = _mm256_set1_ps(row.m00), bu = _mm256_set1_ps(row.bu), m02 = _mm256_set1_ps(row.m02);
     const __m256i lastX = _mm256_set1_epi32(x0 + st.n - 1);
     for (int i = 0; i < st.n; i += 8) {
@@ -754,7 +759,7 @@ KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x
 
 // FilteredRow for an Alpha8 shape, eight columns at a time (the lanes past the run repeat its last column).
 KROMA_AVX2 void FilterAlphaRow(const ShapeBytes& shape, const Upright& st, int j, float* out) {
-    ShapeConsts k = MakeShapeConsts(shape);
+    const ShapeConsts& k = st.k;
     const __m256i rowStart = _mm256_set1_epi32(j * shape.w), seven = _mm256_set1_epi32(7);
     const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w);
     for (int i = 0; i < st.n; i += 8) {
