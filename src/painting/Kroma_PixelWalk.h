@@ -210,7 +210,7 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
     ShapeBytes shapeBytes;
     [[maybe_unused]] bool shaped = false;
     [[maybe_unused]] const bool upright = uSameEveryRow && vSameAlongRow;
-    [[maybe_unused]] bool uprightBegun = false;
+    [[maybe_unused]] bool uprightBegun = false, shapedBegun = false;
     if constexpr (UseShape && !UseDetail && Px::Bpp == 4) shaped = solid && WideSolidAvailable() && WideShape(*shape, shapeBytes);
     // Rows for the wide form are gathered and painted in batches, so its setup is paid once per batch.
     constexpr int Batch = 64;
@@ -304,6 +304,8 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
                     uprightBegun = true;
                     UprightRunWide(*solid, layout, shapeBytes, row, p);
                 } else {
+                    if (!shapedBegun) ShapedBegin(shapeBytes);
+                    shapedBegun = true;
                     ShapedRunWide(*solid, layout, shapeBytes, row, p, x0, x1);
                 }
             }

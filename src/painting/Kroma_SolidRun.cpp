@@ -80,11 +80,14 @@ Controls MakeControls(const int (&pos)[4]) {
     return c;
 }
 
+// Made at start-up rather than on first use, so the per-row lookups carry no guard.
+struct AllControls {
+    Controls rgba, bgra, argb;
+};
+const AllControls allControls{MakeControls({0, 1, 2, 3}), MakeControls({2, 1, 0, 3}), MakeControls({1, 2, 3, 0})};
+
 const Controls& ControlsFor(ByteLayout l) {
-    struct All {
-        Controls rgba, bgra, argb;
-    };
-    static const All all{MakeControls({0, 1, 2, 3}), MakeControls({2, 1, 0, 3}), MakeControls({1, 2, 3, 0})};
+    const AllControls& all = allControls;
     if (l.shiftA == 0) return all.argb;
     return l.shiftR == 0 ? all.rgba : all.bgra;
 }
@@ -130,6 +133,12 @@ KROMA_AVX2 inline __m256i PackTame(const Consts& c, Lanes n) {
 KROMA_AVX2 inline __m256i PackClamped(const Consts& c, Lanes n) {
     return _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi32(Encode(n.r), c.sr), _mm256_sll_epi32(Encode(n.g), c.sg)),
                            _mm256_or_si256(_mm256_sll_epi32(Encode(n.b), c.sb), _mm256_sll_epi32(Encode(n.a), c.sa)));
+}
+
+template <bool Tame>
+KROMA_AVX2 inline __m256i Pack(const Consts& c, Lanes n) {
+    if constexpr (Tame) return PackTame(c, n);
+    else return PackClamped(c, n);
 }
 
 // (k + o * a * keep) / na, the colour term of "over".
@@ -411,6 +420,7 @@ struct ShapeConsts {
     __m256 w, h, half;
     __m256i wi, hi, wLast, hLast, one, lastSafe, iota;
     __m256i pickR, pickG, pickB, pickA, pickLow;
+    __m256i pickQ[4];  // byte n of each lane, for the quad table's corners
     const int* base;
     bool repeat, alphaOnly;
 };
@@ -434,6 +444,7 @@ KROMA_AVX2 ShapeConsts MakeShapeConsts(const ShapeBytes& s) {
     k.pickB = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[2]));
     k.pickA = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[3]));
     k.pickLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowCtl.pick[0]));
+    for (int n = 0; n < 4; ++n) k.pickQ[n] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowCtl.pick[n]));
     k.base = reinterpret_cast<const int*>(s.bytes);
     k.repeat = s.repeat;
     k.alphaOnly = s.alphaOnly;
@@ -505,9 +516,26 @@ KROMA_AVX2 inline void SampleShape(const ShapeConsts& k, __m256 u, __m256 v, Lan
     }
 }
 
+// The same sample of an Alpha8 shape from its quad table (see ShapedBegin): one gather brings all four corners.
+KROMA_AVX2 inline __m256 SampleQuads(const ShapeConsts& k, const uint32_t* quads, __m256 u, __m256 v) {
+    const __m256 sx = _mm256_sub_ps(_mm256_mul_ps(u, k.w), k.half);
+    const __m256 sy = _mm256_sub_ps(_mm256_mul_ps(v, k.h), k.half);
+    const __m256 flx = _mm256_floor_ps(sx), fly = _mm256_floor_ps(sy);
+    const __m256 tx = _mm256_sub_ps(sx, flx), ty = _mm256_sub_ps(sy, fly);
+    // Lower texels run from -1 to size - 1; the clamps only guard the reads.
+    const __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(_mm256_cvttps_epi32(flx), k.one),
+                                                          _mm256_setzero_si256()), k.wi);
+    const __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(_mm256_cvttps_epi32(fly), k.one),
+                                                          _mm256_setzero_si256()), k.hi);
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_add_epi32(k.wi, k.one)), col);
+    const __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(quads), at, 4);
+    return Bilinear(Decode(q, k.pickQ[0]), Decode(q, k.pickQ[1]), Decode(q, k.pickQ[2]), Decode(q, k.pickQ[3]), tx,
+                    ty);
+}
+
 // New pixels for eight old ones under a per-pixel shape sample S: the scalar Blend with k = c x S (Erase and
 // Lerp scale the opacity by S.a instead). c holds the paint's own channels, unpremultiplied.
-template <Kind K, bool AlphaOnly>
+template <Kind K, bool AlphaOnly, bool Tame>
 KROMA_AVX2 inline __m256i ApplyShaped(const Consts& c, __m256 opacity, const Lanes& S, __m256i raw) {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 a = Decode(raw, c.pickA);
@@ -524,7 +552,7 @@ KROMA_AVX2 inline __m256i ApplyShaped(const Consts& c, __m256 opacity, const Lan
             t = _mm256_blendv_ps(t, zero, _mm256_cmp_ps(t, zero, _CMP_LT_OQ));
             t = _mm256_blendv_ps(t, one, _mm256_cmp_ps(t, one, _CMP_GT_OQ));
             n = {Lerp(c.kr, r, t), Lerp(c.kg, g, t), Lerp(c.kb, b, t), Lerp(c.ka, a, t)};
-            return PackClamped(c, n);
+            return Pack<Tame>(c, n);
         } else {
             const __m256 kr = AlphaOnly ? c.kr : _mm256_mul_ps(c.kr, S.r);
             const __m256 kg = AlphaOnly ? c.kg : _mm256_mul_ps(c.kg, S.g);
@@ -532,10 +560,10 @@ KROMA_AVX2 inline __m256i ApplyShaped(const Consts& c, __m256 opacity, const Lan
             const __m256 ka = _mm256_mul_ps(c.ka, S.a);
             if constexpr (K == Kind::Add) {
                 n = {_mm256_add_ps(r, kr), _mm256_add_ps(g, kg), _mm256_add_ps(b, kb), _mm256_add_ps(a, ka)};
-                return PackClamped(c, n);
+                return Pack<Tame>(c, n);
             } else if constexpr (K == Kind::Sub) {
                 n = {_mm256_sub_ps(r, kr), _mm256_sub_ps(g, kg), _mm256_sub_ps(b, kb), _mm256_sub_ps(a, ka)};
-                return PackClamped(c, n);
+                return Pack<Tame>(c, n);
             } else {
                 const __m256 keep = _mm256_sub_ps(one, ka);
                 const __m256 na = _mm256_add_ps(ka, _mm256_mul_ps(a, keep));
@@ -547,7 +575,7 @@ KROMA_AVX2 inline __m256i ApplyShaped(const Consts& c, __m256 opacity, const Lan
                     n.a = a;
                     covers = _mm256_and_ps(covers, _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
                 }
-                return _mm256_blendv_epi8(raw, PackClamped(c, n), _mm256_castps_si256(covers));
+                return _mm256_blendv_epi8(raw, Pack<Tame>(c, n), _mm256_castps_si256(covers));
             }
         }
     }
@@ -557,7 +585,7 @@ KROMA_AVX2 inline __m256i ApplyShaped(const Consts& c, __m256 opacity, const Lan
 // old pixels and samples all repeat the last block's last pixel takes that pixel's answer (a fresh canvas under
 // the shape's solid middle), and a block with no shape coverage at all is left alone where the blend leaves such
 // pixels as they were.
-template <Kind K, bool AlphaOnly>
+template <Kind K, bool AlphaOnly, bool Tame>
 struct ShadedBlocks {
     Consts c;
     __m256 opacity;
@@ -586,7 +614,7 @@ struct ShadedBlocks {
                                                                                                   Same(S.b, memoB))));
             if (_mm256_movemask_epi8(same) == -1) return memoOut;
         }
-        const __m256i out = ApplyShaped<K, AlphaOnly>(c, opacity, S, raw);
+        const __m256i out = ApplyShaped<K, AlphaOnly, Tame>(c, opacity, S, raw);
         memoIn = Last(raw);
         memoOut = Last(out);
         memoA = Last(S.a);
@@ -616,11 +644,11 @@ struct ShadedBlocks {
     }
 };
 
-template <Kind K, bool AlphaOnly>
+template <Kind K, bool AlphaOnly, bool Tame, bool Quads>
 KROMA_AVX2 void ShapedRow8(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
                            uint8_t* p, int x0, int x1) {
     // The paint's raw channels: "over" premultiplies its colour per pixel here, since k.a varies.
-    ShadedBlocks<K, AlphaOnly> shader(paint, layout);
+    ShadedBlocks<K, AlphaOnly, Tame> shader(paint, layout);
     const ShapeConsts k = MakeShapeConsts(shape);
     const __m256 m00 = _mm256_set1_ps(row.m00), bu = _mm256_set1_ps(row.bu), m02 = _mm256_set1_ps(row.m02);
     const __m256 m10 = _mm256_set1_ps(row.m10), bv = _mm256_set1_ps(row.bv), m12 = _mm256_set1_ps(row.m12);
@@ -632,16 +660,37 @@ KROMA_AVX2 void ShapedRow8(const SolidPaint& paint, ByteLayout layout, const Sha
         const __m256 u = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, fx), bu), m02);
         const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m10, fx), bv), m12);
         Lanes S{};
-        SampleShape<AlphaOnly>(k, u, v, S);
+        if constexpr (Quads) S.a = SampleQuads(k, shape.quads, u, v);
+        else SampleShape<AlphaOnly>(k, u, v, S);
         shader.Block(S, p, x1 - x);
     }
+}
+
+// Whether every shaped result is NaN or of modest size, so the saturating packs can do the clamps. The shape's
+// samples lie in [0, 1] and Replace clamps its strength, so a modest paint keeps every sum, difference and blend
+// modest; "over" also needs a coverage of at most 1 so that its divisor stays at least the paint's coverage.
+template <Kind K>
+bool TameShaped(const SolidPaint& paint) {
+    if constexpr (K == Kind::Erase) return false;  // only alpha changes, through the full clamp
+    const bool tame = Modest(paint.r) && Modest(paint.g) && Modest(paint.b) && Modest(paint.a);
+    if constexpr (K == Kind::Over || K == Kind::OverRgb) return tame && paint.a <= 1.0f;
+    return tame;
 }
 
 template <Kind K>
 void ShapedKind(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row, uint8_t* p,
                 int x0, int x1) {
-    if (shape.alphaOnly) ShapedRow8<K, true>(paint, layout, shape, row, p, x0, x1);
-    else ShapedRow8<K, false>(paint, layout, shape, row, p, x0, x1);
+    const bool tame = TameShaped<K>(paint);
+    if (shape.alphaOnly && shape.quads) {
+        if (tame) ShapedRow8<K, true, true, true>(paint, layout, shape, row, p, x0, x1);
+        else ShapedRow8<K, true, false, true>(paint, layout, shape, row, p, x0, x1);
+    } else if (shape.alphaOnly) {
+        if (tame) ShapedRow8<K, true, true, false>(paint, layout, shape, row, p, x0, x1);
+        else ShapedRow8<K, true, false, false>(paint, layout, shape, row, p, x0, x1);
+    } else {
+        if (tame) ShapedRow8<K, false, true, false>(paint, layout, shape, row, p, x0, x1);
+        else ShapedRow8<K, false, false, false>(paint, layout, shape, row, p, x0, x1);
+    }
 }
 
 // The sampler's index step for one axis: the texel pair either side of coordinate c and the weight between them,
@@ -669,6 +718,7 @@ void AxisStep(float c, int size, bool repeat, int& i0, int& i1, float& t) {
 // stroke does not allocate.
 struct Upright {
     int x0 = 0, n = 0, padded = 0;
+    ShapeConsts k{};  // the shape's addressing, for every row of the stamp
     std::vector<int> col0, col1;
     std::vector<float> tx;
     // Per block of eight columns, the first of sixteen texels that hold all its columns, or -1 when they spread
@@ -686,9 +736,30 @@ Upright& UprightState() {
     return state;
 }
 
+// AxisStep for the stamp's columns, eight at a time with the eight-pixel sampler's own steps: u is in [0, 1)
+// there, where both give the same pairs and weights.
+KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x0, Upright& st) {
+    st.k = MakeShapeConsts(shape);
+    const ShapeConsts& k = st.k;
+    const __m256 m00 = _mm256_set1_ps(row.m00), bu = _mm256_set1_ps(row.bu), m02 = _mm256_set1_ps(row.m02);
+    const __m256i lastX = _mm256_set1_epi32(x0 + st.n - 1);
+    for (int i = 0; i < st.n; i += 8) {
+        const __m256i xi = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), k.iota), lastX);
+        const __m256 u = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, _mm256_cvtepi32_ps(xi)), bu), m02);
+        const __m256 sx = _mm256_sub_ps(_mm256_mul_ps(u, k.w), k.half);
+        const __m256 flx = _mm256_floor_ps(sx);
+        __m256i c0, c1;
+        TexelPair(k, _mm256_cvttps_epi32(flx), k.wi, k.wLast, c0, c1);
+        // The vectors are padded to whole blocks; lanes past the run repeat its last column.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st.col0.data() + i), c0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st.col1.data() + i), c1);
+        _mm256_storeu_ps(st.tx.data() + i, _mm256_sub_ps(sx, flx));
+    }
+}
+
 // FilteredRow for an Alpha8 shape, eight columns at a time (the lanes past the run repeat its last column).
 KROMA_AVX2 void FilterAlphaRow(const ShapeBytes& shape, const Upright& st, int j, float* out) {
-    ShapeConsts k = MakeShapeConsts(shape);
+    const ShapeConsts& k = st.k;
     const __m256i rowStart = _mm256_set1_epi32(j * shape.w), seven = _mm256_set1_epi32(7);
     const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w);
     for (int i = 0; i < st.n; i += 8) {
@@ -749,10 +820,10 @@ KROMA_AVX2 inline __m256 Vertical(const float* b, const float* u, __m256 t) {
     return _mm256_add_ps(vb, _mm256_mul_ps(_mm256_sub_ps(vu, vb), t));
 }
 
-template <Kind K, bool AlphaOnly>
+template <Kind K, bool AlphaOnly, bool Tame>
 KROMA_AVX2 void UprightRow8(const SolidPaint& paint, ByteLayout layout, const std::vector<float>* bottom,
                             const std::vector<float>* top, float ty, uint8_t* p, int n) {
-    ShadedBlocks<K, AlphaOnly> shader(paint, layout);
+    ShadedBlocks<K, AlphaOnly, Tame> shader(paint, layout);
     const __m256 t = _mm256_set1_ps(ty);
     for (int i = 0; i < n; i += 8, p += 32) {
         Lanes S{};
@@ -769,11 +840,76 @@ KROMA_AVX2 void UprightRow8(const SolidPaint& paint, ByteLayout layout, const st
 template <Kind K>
 void UprightKind(const SolidPaint& paint, ByteLayout layout, bool alphaOnly, const std::vector<float>* bottom,
                  const std::vector<float>* top, float ty, uint8_t* p, int n) {
-    if (alphaOnly) UprightRow8<K, true>(paint, layout, bottom, top, ty, p, n);
-    else UprightRow8<K, false>(paint, layout, bottom, top, ty, p, n);
+    const bool tame = TameShaped<K>(paint);
+    if (alphaOnly) {
+        if (tame) UprightRow8<K, true, true>(paint, layout, bottom, top, ty, p, n);
+        else UprightRow8<K, true, false>(paint, layout, bottom, top, ty, p, n);
+    } else {
+        if (tame) UprightRow8<K, false, true>(paint, layout, bottom, top, ty, p, n);
+        else UprightRow8<K, false, false>(paint, layout, bottom, top, ty, p, n);
+    }
+}
+
+// An Alpha8 shape regrouped for turned stamps, with a copy of the bytes it was made from.
+struct QuadTable {
+    std::vector<uint8_t> source;
+    int w = 0, h = 0;
+    bool repeat = false;
+    std::vector<uint32_t> quads;
+};
+
+QuadTable& QuadState() {
+    thread_local QuadTable state;
+    return state;
+}
+
+// The sampler's texel pair for lower texel i in [-1, size - 1], as TexelPair has it.
+void QuadPair(int i, int size, bool repeat, int& i0, int& i1) {
+    const int last = size - 1;
+    i1 = i + 1;
+    if (repeat) {
+        i0 = i < 0 ? i + size : i;
+        if (i1 > last) i1 -= size;
+    } else {
+        i0 = i;
+    }
+    i0 = std::clamp(i0, 0, last);
+    i1 = std::clamp(i1, 0, last);
 }
 
 }  // namespace
+
+void ShapedBegin(ShapeBytes& shape) {
+    shape.quads = nullptr;
+    if (!shape.alphaOnly || !shape.bytes || shape.w < 1 || shape.h < 1 || shape.size < 4) return;
+    if (size_t(shape.w) * size_t(shape.h) > QuadTexelLimit) return;
+    QuadTable& st = QuadState();
+    const bool same = st.w == shape.w && st.h == shape.h && st.repeat == shape.repeat &&
+                      st.source.size() == shape.size && std::memcmp(st.source.data(), shape.bytes, shape.size) == 0;
+    if (!same) {
+        st.source.assign(shape.bytes, shape.bytes + shape.size);
+        st.w = shape.w;
+        st.h = shape.h;
+        st.repeat = shape.repeat;
+        st.quads.resize(size_t(shape.w + 1) * size_t(shape.h + 1));
+        // A texel past the bytes reads as 0, as the gathers have it.
+        auto texel = [&](int i, int j) -> uint32_t {
+            const size_t at = size_t(j) * size_t(shape.w) + size_t(i);
+            return at < shape.size ? shape.bytes[at] : 0u;
+        };
+        for (int row = 0; row <= shape.h; ++row) {
+            int j0, j1;
+            QuadPair(row - 1, shape.h, shape.repeat, j0, j1);
+            for (int col = 0; col <= shape.w; ++col) {
+                int i0, i1;
+                QuadPair(col - 1, shape.w, shape.repeat, i0, i1);
+                st.quads[size_t(row) * size_t(shape.w + 1) + size_t(col)] =
+                    texel(i0, j0) | texel(i1, j0) << 8 | texel(i0, j1) << 16 | texel(i1, j1) << 24;
+            }
+        }
+    }
+    shape.quads = st.quads.data();
+}
 
 void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1) {
     Upright& st = UprightState();
@@ -791,11 +927,7 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
             for (auto& ch : slot) ch.resize(size_t(st.padded));
     }
     if (shape.w < 1) return;
-    for (int i = 0; i < st.n; ++i) {
-        const float fx = static_cast<float>(x0 + i);
-        AxisStep(row.m00 * fx + row.bu + row.m02, shape.w, shape.repeat, st.col0[size_t(i)], st.col1[size_t(i)],
-                 st.tx[size_t(i)]);
-    }
+    ColumnSteps(shape, row, x0, st);
     for (int i = st.n; i < st.padded; ++i) {
         st.col0[size_t(i)] = st.col0[size_t(st.n - 1)];
         st.col1[size_t(i)] = st.col1[size_t(st.n - 1)];
@@ -807,7 +939,8 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
             lo = std::min({lo, st.col0[size_t(i)], st.col1[size_t(i)]});
             hi = std::max({hi, st.col0[size_t(i)], st.col1[size_t(i)]});
         }
-        st.window[size_t(b)] = hi - lo < 16 && lo + 16 <= shape.w ? lo : -1;
+        // Near the row's end the sixteen start further back, so the last block needs no gathers either.
+        st.window[size_t(b)] = hi - lo < 16 && shape.w >= 16 ? std::min(lo, shape.w - 16) : -1;
     }
 }
 
@@ -848,6 +981,7 @@ void ShapedRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes&
 
 void SolidRunWide(const SolidPaint&, ByteLayout, const SolidSpan*, int, SolidMemo&) {}
 void ShapedRunWide(const SolidPaint&, ByteLayout, const ShapeBytes&, const ShapedRow&, uint8_t*, int, int) {}
+void ShapedBegin(ShapeBytes& shape) { shape.quads = nullptr; }
 void UprightBegin(const ShapeBytes&, const ShapedRow&, int, int) {}
 void UprightRunWide(const SolidPaint&, ByteLayout, const ShapeBytes&, const ShapedRow&, uint8_t*) {}
 

@@ -51,6 +51,8 @@ struct ShapeBytes {
     bool alphaOnly = false;
     ByteLayout layout{0, 8, 16, 24};
     bool repeat = true;
+    // Set by ShapedBegin for the stamp: each lower texel's four bilinear corners in one word.
+    const uint32_t* quads = nullptr;
 };
 
 // One row of a shaped stamp: pixel x samples the shape at u = (m00 * x + bu) + m02, v = (m10 * x + bv) + m12,
@@ -58,6 +60,13 @@ struct ShapeBytes {
 struct ShapedRow {
     float m00, bu, m02, m10, bv, m12;
 };
+
+// Once per turned stamp, before its rows: an Alpha8 shape of at most QuadTexelLimit texels gets a table holding,
+// for each lower texel (i, j) from (-1, -1) to (w - 1, h - 1), its four bilinear corners, wrapped or clamped as
+// the sampler would, in one word, so one gather reads all four. The table is kept for the next stamp as long as
+// the shape's bytes are the same, which is checked against a copy: a stroke reuses one shape.
+constexpr size_t QuadTexelLimit = 128 * 128;
+void ShapedBegin(ShapeBytes& shape);
 
 // Paints pixels [x0, x1) of one row from p, eight at a time, each shaped by the bilinear sample of the shape,
 // with the scalar Blend's and the texture sampler's IEEE operations in their order, so the bytes are the same.

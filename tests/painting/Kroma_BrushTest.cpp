@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -524,6 +525,43 @@ TEST(Kroma_Brush, ShapedStampsMatchThePlainWalkByteForByte) {
                     }
     }
     kroma_walk::SetWideSolidEnabled(true);
+}
+
+// Turned stamps read a small Alpha8 shape through a table of its texels kept from one stamp to the next. The
+// table must follow the shape: the same texture with new bytes or another wrap mode, and a second shape of the
+// same size, are each painted as the plain walk paints them; a shape too large for the table is gathered.
+TEST(Kroma_Brush, TurnedShapedStampsFollowTheShapeAsItIsNow) {
+    std::mt19937 rng(5);
+    auto shape = RandomTexture(rng, 16, 16, TextureFormat::Alpha8);
+    auto twin = RandomTexture(rng, 16, 16, TextureFormat::Alpha8);
+    auto large = RandomTexture(rng, 130, 129, TextureFormat::Alpha8);
+    const Kroma_Matrix m = Kroma_Helper::CreateMatrix({31.3f, 22.7f}, {40, 34}, 0.7f);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::shared_ptr<Texture2D> use;
+    };
+    const Step steps[] = {
+        {"first stamp", [] {}, shape},
+        {"same shape again", [] {}, shape},
+        {"new bytes", [&] { shape->LoadRawTextureData(RandomTexture(rng, 16, 16, TextureFormat::Alpha8)->GetRawTextureData()); }, shape},
+        {"wrap mode", [&] { shape->wrapMode = TextureWrapMode::Clamp; }, shape},
+        {"another shape", [] {}, twin},
+        {"too large for the table", [] {}, large},
+        {"back to the first", [] {}, shape},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        auto canvas = RandomTexture(rng, 64, 48, TextureFormat::RGBA32);
+        auto expected = std::make_shared<Texture2D>(*canvas);
+        Kroma_Brush b;
+        b.Color = {0.9f, 0.1f, 0.3f, 0.6f};
+        b.Opacity = 0.8f;
+        b.Shape = step.use;
+        b.Paint(canvas.get(), m);
+        PlainStamp(*expected, b, m);
+        ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData()) << step.what;
+    }
 }
 
 // The eight-pixel form writes tame results with one fused multiply-add, v * 255 + 0.5, where the byte rule rounds
