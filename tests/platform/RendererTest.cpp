@@ -130,3 +130,43 @@ TEST(Renderer, ClipsDriveBlendShapesAndMaterialColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The renderer keeps its sibling filter between frames; every change to the object's components must reach it,
+// including a destroy that has been asked for but not yet carried out.
+TEST(Renderer, MeshRendererFollowsItsFilterThroughComponentChanges) {
+    Harness h;
+    GameObject* go = h.Create("Box");
+    auto* r = go->AddComponent<MeshRenderer>();
+    EXPECT_EQ(r->filter(), nullptr) << "no filter yet";
+    MeshFilter* a = go->AddComponent<MeshFilter>();
+    EXPECT_EQ(r->filter(), a) << "a filter added after the first look";
+    MeshFilter* b = go->AddComponent<MeshFilter>();
+    EXPECT_EQ(r->filter(), a) << "the first filter stays the one drawn";
+    h.world().Destroy(a);
+    EXPECT_EQ(r->filter(), b) << "a filter waiting for destroy is passed over at once";
+    h.Step();
+    EXPECT_EQ(r->filter(), b) << "after the destroy is carried out";
+    h.world().Destroy(b);
+    h.Step();
+    EXPECT_EQ(r->filter(), nullptr) << "the last filter gone";
+    MeshFilter* c = go->AddComponent<MeshFilter>();
+    EXPECT_EQ(r->filter(), c);
+
+    GameObject* copy = h.world().Instantiate(go);
+    ASSERT_NE(copy, nullptr);
+    auto* copied = copy->GetComponent<MeshRenderer>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->filter(), copy->GetComponent<MeshFilter>()) << "a copy draws its own filter";
+    EXPECT_NE(copied->filter(), c);
+
+    h.world().Destroy(r);
+    EXPECT_EQ(go->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_EQ(r->filter(), c) << "a renderer waiting for destroy still answers safely";
+    h.world().Destroy(go);
+    EXPECT_EQ(copied->filter(), copy->GetComponent<MeshFilter>()) << "another object's destroy changes nothing";
+    h.Step();
+}
+
+}  // namespace

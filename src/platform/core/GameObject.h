@@ -98,6 +98,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Moves on whenever a component joins, is marked for destroy or leaves, so a pointer to a sibling found
+    // under one revision may be kept and trusted while the revision stands.
+    uint64_t componentsRevision() const { return componentsRevision_; }
 
     // "Root/Child/Leaf", for logs and the state dump.
     std::string Path() const;
@@ -120,6 +123,7 @@ private:
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;  // [0] is the Transform
+    uint64_t componentsRevision_ = 1;
     Scene* scene_ = nullptr;
     World* world_ = nullptr;
     int layer_ = 0;

@@ -153,6 +153,7 @@ void World::AttachComponent(GameObject* go, std::unique_ptr<Component> c, const 
     Component* raw = c.get();
     raw->gameObject_ = go;
     go->components_.push_back(std::move(c));
+    ++go->componentsRevision_;
     JoinPasses(raw, passes);
     SyncComponent(raw);
 }
@@ -260,6 +261,7 @@ void World::KeepAcrossScenes(GameObject* obj) {
 void World::MarkForDestroy(GameObject* go) {
     if (go->destroyPending_) return;
     go->destroyPending_ = true;
+    ++go->componentsRevision_;
     for (auto& c : go->components_) {
         c->destroyPending_ = true;
         Refresh(c.get());
@@ -281,6 +283,7 @@ void World::Destroy(Object* obj) {
         return;
     }
     c->destroyPending_ = true;
+    ++c->gameObject_->componentsRevision_;
     Refresh(c);
     destroyQueue_.push_back(c);
 }
@@ -359,6 +362,7 @@ void World::FlushDestroyQueue() {
             if (auto* c = dynamic_cast<Component*>(o)) {
                 auto& list = c->gameObject_->components_;
                 list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+                ++c->gameObject_->componentsRevision_;
             }
         // Objects: unlink from the hierarchy, then free.
         std::unordered_set<const GameObject*> goneObjects(dyingObjects.begin(), dyingObjects.end());
@@ -526,6 +530,7 @@ GameObject* World::CopyTree(const GameObject* src, Transform* parent, Scene* sce
         raw->gameObject_ = go;
         raw->enabled_ = c->enabled_;
         go->components_.push_back(std::move(copy));
+        ++go->componentsRevision_;
         JoinPasses(raw, type.passes);
         pairs.push_back({c.get(), raw});
         remap.push_back({c->GetInstanceID(), raw});

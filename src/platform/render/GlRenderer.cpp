@@ -319,7 +319,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     // The registries hold only live renderers, so the cost follows what is shown, not what the scene holds.
     world->ForEachLive<MeshRenderer>([&](MeshRenderer* r) {
         if (!((mask >> r->gameObject()->layer()) & 1)) return;
-        MeshFilter* f = r->gameObject()->GetComponent<MeshFilter>();
+        MeshFilter* f = r->filter();
         if (f && f->sharedMesh) add(*r, Upload(f->sharedMesh), *f->sharedMesh);
     });
     world->ForEachLive<SkinnedMeshRenderer>([&](SkinnedMeshRenderer* r) {

@@ -1,11 +1,23 @@
 #pragma once
 // Draws the MeshFilter's mesh on the same object, one material per sub-mesh.
+#include <cstdint>
+
 #include "platform/render/Renderer.h"
 
 namespace lip {
 
+class MeshFilter;
+
 class MeshRenderer : public Renderer {
     LIP_COMPONENT(MeshRenderer, Renderer)
+public:
+    // The sibling filter, looked up again only when the object's component list has changed since the last call:
+    // the renderer asks for it every frame, and a search of the components was a good part of gathering.
+    MeshFilter* filter() const;
+
+private:
+    mutable MeshFilter* filter_ = nullptr;
+    mutable uint64_t filterRevision_ = 0;  // the object's components revision filter_ was found under; 0: never
 };
 
 }  // namespace lip
