@@ -10,6 +10,7 @@
 
 #include "game/PageMotion.h"
 #include "platform/app/WindowSession.h"
+#include "ProbeKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -56,32 +57,14 @@ struct Probe {
         page->AddComponent<PageMotion>();
         return true;
     }
-    void Frame() {
-        session.window().PumpEvents(engine);
-        session.renderer().SetViewport(session.window().drawableWidth(), session.window().drawableHeight());
-        engine.Step();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame();
-            session.window().SwapBuffers();
-        }
-    }
+    void Frame() { probe::StepFrame(engine, session); }
+    void Frames(int n) { probe::ShowFrames(engine, session, n); }
     // Screen pixels from the bottom-left, as the renderer counts.
     Vector2 Centre(GameObject* go) { return go->GetComponent<RectTransform>()->ScreenRect().center(); }
     // A press and release at a point given from the bottom-left.
     void Click(Vector2 p) {
         const int x = static_cast<int>(p.x), y = session.renderer().viewportHeight() - 1 - static_cast<int>(p.y);
-        auto push = [&](Uint32 type) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = x;
-            e.button.y = y;
-            e.button.windowID = SDL_GetWindowID(session.window().handle());
-            SDL_PushEvent(&e);
-        };
+        auto push = [&](Uint32 type) { probe::PushMouseButton(session.window().handle(), type, x, y); };
         SDL_WarpMouseInWindow(session.window().handle(), x, y);
         push(SDL_MOUSEBUTTONDOWN);
         Frames(1);
@@ -103,12 +86,6 @@ struct Probe {
     }
 };
 
-void PrintList(const std::string& key, const std::vector<int>& values) {
-    std::printf("%s", key.c_str());
-    for (int v : values) std::printf(" %d", v);
-    std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +96,7 @@ int main(int argc, char** argv) {
     const Rect card = p.page->GetComponent<RectTransform>()->ScreenRect();
     // The card's centre, and a point near its corner that an 0.8 picture no longer covers.
     const std::vector<Vector2> points = {card.center(), {card.x + card.width * 0.05f, card.y + card.height * 0.95f}};
-    PrintList("open", p.Green(points));
+    probe::PrintList("open", p.Green(points));
 
     // Closed: logically at once, visibly over the page's exit time (0.25 s, 15 frames at 60 per second).
     p.page->SetActive(false);
@@ -132,8 +109,8 @@ int main(int argc, char** argv) {
         centre.push_back(g[0]);
         corner.push_back(g[1]);
     }
-    PrintList("fade_centre", centre);
-    PrintList("fade_corner", corner);
+    probe::PrintList("fade_centre", centre);
+    probe::PrintList("fade_corner", corner);
 
     // Open, the button takes a click; right after a close its picture is still there, and a click on it does nothing.
     p.page->SetActive(true);
@@ -150,11 +127,11 @@ int main(int argc, char** argv) {
     p.page->SetActive(false);
     p.Frames(3);
     p.page->SetActive(true);
-    PrintList("reopened_first", p.Green(points));
+    probe::PrintList("reopened_first", p.Green(points));
     p.Frames(30);
-    PrintList("reopened", p.Green(points));
+    probe::PrintList("reopened", p.Green(points));
     p.page->SetActive(false);
     p.Frames(20);
-    PrintList("closed_again", p.Green(points));
+    probe::PrintList("closed_again", p.Green(points));
     return 0;
 }

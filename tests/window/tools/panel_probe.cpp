@@ -11,6 +11,7 @@
 
 #include "platform/app/DesktopPanels.h"
 #include "platform/app/WindowSession.h"
+#include "ProbeKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -66,30 +67,12 @@ struct Probe {
         play->AddComponent<Button>()->AddListener([this] { ++gameClicks; });
         return true;
     }
-    void Frame() {
-        session.window().PumpEvents(engine);
-        session.renderer().SetViewport(session.window().drawableWidth(), session.window().drawableHeight());
-        engine.Step();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame();
-            session.window().SwapBuffers();
-        }
-    }
+    void Frame() { probe::StepFrame(engine, session); }
+    void Frames(int n) { probe::ShowFrames(engine, session, n); }
     // A click at a GUI rectangle's centre (screen pixels from the top-left, as windows count).
     void Click(Rect r) {
         const int x = static_cast<int>(r.center().x), y = static_cast<int>(r.center().y);
-        auto push = [&](Uint32 type) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = x;
-            e.button.y = y;
-            e.button.windowID = SDL_GetWindowID(session.window().handle());
-            SDL_PushEvent(&e);
-        };
+        auto push = [&](Uint32 type) { probe::PushMouseButton(session.window().handle(), type, x, y); };
         // ImGui wants the pointer to hover before it takes a press.
         SDL_WarpMouseInWindow(session.window().handle(), x, y);
         Frames(1);
@@ -115,12 +98,6 @@ struct Probe {
     }
 };
 
-void PrintList(const char* key, const std::vector<int>& values) {
-    std::printf("%s", key);
-    for (int v : values) std::printf(" %d", v);
-    std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,7 +112,7 @@ int main(int argc, char** argv) {
     p.share.Share({"Lipstick Rush", text});
     p.Frames(2);
     std::printf("share_open %d\n", p.share.open() ? 1 : 0);
-    PrintList("focus_after_open", p.focus->changes);
+    probe::PrintList("focus_after_open", p.focus->changes);
     p.Pixel("share_card", DesktopShareSheet::CardRect());
     if (!shots.empty()) p.Shot(shots / "share.png");
     p.Click(DesktopShareSheet::CopyRect());
@@ -145,7 +122,7 @@ int main(int argc, char** argv) {
     std::printf("share_open_after_copy %d\n", p.share.open() ? 1 : 0);
     p.Click(DesktopShareSheet::CloseRect());
     std::printf("share_open_after_close %d\n", p.share.open() ? 1 : 0);
-    PrintList("focus_after_close", p.focus->changes);
+    probe::PrintList("focus_after_close", p.focus->changes);
     std::printf("game_clicks_under_share %d\n", p.gameClicks);
 
     // Review: five stars open the store page, "Not now" and low marks do not.

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "platform/app/WindowSession.h"
+#include "ProbeKit.h"
 #include "platform/assets/AudioClip.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/Mesh.h"
@@ -91,11 +92,7 @@ struct Probe {
         }
         return true;
     }
-    void Frame() {
-        session.window().PumpEvents(engine);
-        session.renderer().SetViewport(session.window().drawableWidth(), session.window().drawableHeight());
-        engine.Step();
-    }
+    void Frame() { probe::StepFrame(engine, session); }
     // The colour at a screen pixel of the frame just drawn (before the swap).
     void PrintPixel(const char* key, Vector2 p) {
         auto px = session.renderer().ReadPixels();
@@ -277,16 +274,7 @@ int ButtonPress() {
     Rect r = rt->ScreenRect();
     // Window coordinates run from the top-left; the screen's from the bottom-left.
     int wx = static_cast<int>(r.center().x), wy = p.session.window().drawableHeight() - static_cast<int>(r.center().y);
-    auto push = [&](Uint32 type) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = wx;
-        e.button.y = wy;
-        e.button.windowID = SDL_GetWindowID(p.session.window().handle());
-        SDL_PushEvent(&e);
-    };
+    auto push = [&](Uint32 type) { probe::PushMouseButton(p.session.window().handle(), type, wx, wy); };
     push(SDL_MOUSEBUTTONDOWN);
     p.Frame();
     p.PrintPixel("held", r.center());
@@ -344,14 +332,7 @@ int GuiPassProbe() {
     p.session.window().SwapBuffers();
     Vector2 c = GuiProbe::buttonRect().center();
     auto push = [&](Uint32 type) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = static_cast<int>(c.x);
-        e.button.y = static_cast<int>(c.y);
-        e.button.windowID = SDL_GetWindowID(p.session.window().handle());
-        SDL_PushEvent(&e);
+        probe::PushMouseButton(p.session.window().handle(), type, static_cast<int>(c.x), static_cast<int>(c.y));
     };
     // ImGui wants the pointer to hover before it takes a press.
     SDL_WarpMouseInWindow(p.session.window().handle(), static_cast<int>(c.x), static_cast<int>(c.y));
