@@ -360,9 +360,10 @@ void World::FlushDestroyQueue() {
         // Lone components.
         for (Object* o : batch)
             if (auto* c = dynamic_cast<Component*>(o)) {
-                auto& list = c->gameObject_->components_;
+                GameObject* owner = c->gameObject_;  // the erase frees c
+                auto& list = owner->components_;
                 list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
-                ++c->gameObject_->componentsRevision_;
+                ++owner->componentsRevision_;
             }
         // Objects: unlink from the hierarchy, then free.
         std::unordered_set<const GameObject*> goneObjects(dyingObjects.begin(), dyingObjects.end());
