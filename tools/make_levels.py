@@ -34,7 +34,7 @@ Everything else in the scene (manager wiring, sound, effect pools, the canvas wi
 buttons) is written here too, so running the script again reproduces the files exactly.
 """
 import math
-from scenegen import ROOT, r, vec, write_json
+from scenegen import ROOT, r, transform, vec, write_json
 
 FORWARD_SPEED = 8.0
 TRACK_HALF_WIDTH = 3.0
@@ -1579,15 +1579,7 @@ class Ids:
         return self.next
 
 
-def tf(pos=None, rot=None, scale=None):
-    t = {}
-    if pos is not None:
-        t["position"] = vec(*pos)
-    if rot is not None:
-        t["rotation"] = vec(*rot)
-    if scale is not None:
-        t["scale"] = vec(*scale)
-    return t
+tf = transform
 
 
 def obj(id_, name, comps=None, children=None, active=True, tag=None, transform=None):

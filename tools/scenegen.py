@@ -15,6 +15,18 @@ def vec(*v):
     return [r(x) for x in v]
 
 
+def transform(pos=None, rot=None, scale=None):
+    """A transform block with only the parts given."""
+    t = {}
+    if pos is not None:
+        t["position"] = vec(*pos)
+    if rot is not None:
+        t["rotation"] = vec(*rot)
+    if scale is not None:
+        t["scale"] = vec(*scale)
+    return t
+
+
 def placed_obj(id_, name, comps=None, children=None, pos=None, rot=None, scale=None, active=True, tag=None,
                layer=None):
     """A scene object with its transform given as position, rotation and scale; unset parts are left out."""
@@ -25,13 +37,7 @@ def placed_obj(id_, name, comps=None, children=None, pos=None, rot=None, scale=N
         o["layer"] = layer
     if not active:
         o["active"] = False
-    t = {}
-    if pos is not None:
-        t["position"] = vec(*pos)
-    if rot is not None:
-        t["rotation"] = vec(*rot)
-    if scale is not None:
-        t["scale"] = vec(*scale)
+    t = transform(pos, rot, scale)
     if t:
         o["transform"] = t
     if comps:
