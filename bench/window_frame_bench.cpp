@@ -15,6 +15,8 @@
 // on this thread, so the window figure holds a little of the driver's work as well as ours.
 // The summary names the busiest level (the dearest window frame) and checks it against the goals: at most 3x the
 // headless frame, at most 0.5 ms a frame.
+// `--levels=7,9` measures only those levels, and skips the untimed passes of the others, so a profile of the run
+// holds little else than their frames.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -26,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,13 +185,14 @@ public:
 
 // Registers both sides of every level the Game scene holds (level 0 stands in for level 1 and is left out), each
 // for the frames an untimed headless pass of that level takes from the start to its completion.
-void RegisterLevels() {
+void RegisterLevels(const std::set<int>& only) {
     int levels = 0;
     {
         Play count(1, false);
         if (count.error.empty() && GameManager::instance) levels = static_cast<int>(GameManager::instance->levels.size());
     }
     for (int level = 1; level < levels; ++level) {
+        if (!only.empty() && !only.count(level)) continue;
         int frames = 0;
         {
             Play pass(level, false);
@@ -215,8 +219,21 @@ int main(int argc, char** argv) {
     // threaded context it is sound, and the GL calls' front end then runs on this thread, where it is timed.
     const char* noop = std::getenv("GALLIUM_NOOP");
     if (noop && std::string(noop) != "0" && !std::getenv("GALLIUM_THREAD")) setenv("GALLIUM_THREAD", "0", 0);
+    std::set<int> only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--levels=", 0) != 0) continue;
+        for (size_t at = 9; at < a.size();) {
+            const size_t comma = std::min(a.find(',', at), a.size());
+            only.insert(std::atoi(a.substr(at, comma - at).c_str()));
+            at = comma + 1;
+        }
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
     benchmark::Initialize(&argc, argv);
-    lip::RegisterLevels();
+    lip::RegisterLevels(only);
     lip::Summary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
