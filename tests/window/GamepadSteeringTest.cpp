@@ -63,5 +63,36 @@ TEST(GamepadSteeringTest, APressesReturnOnceAndUnpluggingLetsGoOfEverything) {
     EXPECT_EQ(pad.direction(), 0);
 }
 
+// Two pads plugged in: one resting, jittering or going away must not let go of what the other holds.
+TEST(GamepadSteeringTest, EachPadKeepsItsOwnHold) {
+    InputState in;
+    GamepadSteering pads;
+    constexpr int32_t kFirst = 3, kSecond = 7;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int direction;
+        bool primary;
+    };
+    const std::vector<Step> steps = {
+        {"first pad steers left", [&] { pads.StickX(-1.0f, in, kFirst); }, -1, false},
+        {"second pad's stick jitters in the middle", [&] { pads.StickX(0.1f, in, kSecond); }, -1, false},
+        {"second pad steers right: the newest ask wins", [&] { pads.DpadRight(true, in, kSecond); }, 1, false},
+        {"second pad lets go: back to the first's", [&] { pads.DpadRight(false, in, kSecond); }, -1, false},
+        {"first pad holds A", [&] { pads.ButtonA(true, in, kFirst); }, -1, true},
+        {"second pad presses and lets go of A", [&] { pads.ButtonA(true, in, kSecond); pads.ButtonA(false, in, kSecond); }, -1, true},
+        {"second pad unplugged", [&] { pads.Release(kSecond, in); }, -1, true},
+        {"first pad unplugged", [&] { pads.Release(kFirst, in); }, 0, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        in.BeginFrame(1.0f / 60);
+        EXPECT_EQ(pads.direction(), s.direction) << s.what;
+        EXPECT_EQ(in.GetKey(KeyCode::LeftArrow), s.direction < 0) << s.what;
+        EXPECT_EQ(in.GetKey(KeyCode::RightArrow), s.direction > 0) << s.what;
+        EXPECT_EQ(in.GetKey(GamepadSteering::kPrimaryKey), s.primary) << s.what;
+    }
+}
+
 }  // namespace
 }  // namespace lip

@@ -172,7 +172,7 @@ void Window::CloseController(int32_t instanceId, Engine& engine) {
     if (it == controllers_.end()) return;
     SDL_GameControllerClose(it->second);
     controllers_.erase(it);
-    if (controllers_.empty()) gamepad_.ReleaseAll(engine.input());
+    gamepad_.Release(instanceId, engine.input());
 }
 
 void Window::UpdateSize() {
@@ -234,15 +234,15 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
     switch (e.type) {
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                gamepad_.StickX(static_cast<float>(e.caxis.value) / 32767.0f, in);
+                gamepad_.StickX(static_cast<float>(e.caxis.value) / 32767.0f, in, e.caxis.which);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: gamepad_.DpadLeft(down, in); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: gamepad_.DpadRight(down, in); break;
-                case SDL_CONTROLLER_BUTTON_A: gamepad_.ButtonA(down, in); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: gamepad_.DpadLeft(down, in, e.cbutton.which); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: gamepad_.DpadRight(down, in, e.cbutton.which); break;
+                case SDL_CONTROLLER_BUTTON_A: gamepad_.ButtonA(down, in, e.cbutton.which); break;
                 default: break;
             }
             break;
