@@ -62,6 +62,7 @@ int ShapedLanes() {
 // to use it; the build forbids contraction, so every other product still rounds on its own as in the scalar code.
 #define KROMA_AVX2 __attribute__((target("avx2,fma")))
 #define KROMA_AVX512 __attribute__((target("avx2,fma,avx512f,avx512bw,avx512vl")))
+#define KROMA_HOT inline __attribute__((always_inline))
 
 namespace {
 
