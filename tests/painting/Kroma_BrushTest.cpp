@@ -475,6 +475,8 @@ struct ShapedPath {
     int lanes;  // 0: the per-pixel walk
 };
 
+void PrintTo(const ShapedPath& path, std::ostream* os) { *os << path.name; }
+
 class Kroma_BrushShapedPath : public ::testing::TestWithParam<ShapedPath> {
 protected:
     void SetUp() override {
@@ -554,6 +556,50 @@ TEST_P(Kroma_BrushShapedPath, ShapedStampsMatchThePlainWalkByteForByte) {
                         << TextureFormatName(sc.format) << " canvas " << TextureFormatName(format) << " mode "
                         << mode << " variant " << variant;
                 }
+}
+
+// A random canvas rarely gives a block that repeats the one before, so the shortcut that hands such a block the
+// last block's answer seldom runs there. Here it runs on most blocks: a flat canvas, partly painted over already,
+// under shapes with plateaus (whole blocks of equal samples) that step to other levels and to nothing, upright,
+// stretched and turned.
+TEST_P(Kroma_BrushShapedPath, ShapedStampsOnFlatCanvasesMatchThePlainWalk) {
+    auto plateaus = [](int w, int h, TextureFormat format) {
+        auto shape = std::make_shared<Texture2D>(w, h, format);
+        std::vector<Color32> px(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t level = (x / 8 + y / 8) % 3 == 0 ? 0 : ((x / 8 + y / 8) % 3 == 1 ? 255 : 96);
+                px[size_t(y) * size_t(w) + size_t(x)] = {uint8_t(255 - level / 2), 200, level, level};
+            }
+        shape->SetPixels32(px);
+        shape->wrapMode = TextureWrapMode::Clamp;
+        return shape;
+    };
+    const std::shared_ptr<Texture2D> shapes[] = {plateaus(64, 64, TextureFormat::Alpha8),
+                                                 plateaus(48, 40, TextureFormat::RGBA32)};
+    const Kroma_Matrix placements[] = {
+        Kroma_Helper::CreateMatrix({40, 30}, {64, 64}, 0.0f), Kroma_Helper::CreateMatrix({37.5f, 29}, {70, 52}, 0.0f),
+        Kroma_Helper::CreateMatrix({41, 33}, {60, 58}, 0.5f)};
+    for (const auto& shape : shapes)
+        for (int mode = 0; mode < 7; ++mode)
+            for (size_t place = 0; place < std::size(placements); ++place) {
+                auto canvas = Canvas(96, 72, {200, 180, 160, 255});
+                // A second level on part of the canvas, so runs of equal pixels change mid-row.
+                for (int y = 20; y < 50; ++y)
+                    for (int x = 44; x < 96; ++x) canvas->SetPixel(x, y, Color{0.2f, 0.4f, 0.6f, 0.5f});
+                canvas->Apply();
+                auto expected = std::make_shared<Texture2D>(*canvas);
+                Kroma_Brush b;
+                b.Blend = static_cast<Kroma_BlendMode>(mode);
+                b.Color = {0.9f, 0.1f, 0.3f, 0.6f};
+                b.Opacity = 0.8f;
+                b.Shape = shape;
+                b.Paint(canvas.get(), placements[place]);
+                PlainStamp(*expected, b, placements[place]);
+                ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
+                    << GetParam().name << " shape " << TextureFormatName(shape->format()) << " mode " << mode
+                    << " placement " << place;
+            }
 }
 
 // Turned stamps read a small Alpha8 shape through a table of its texels kept from one stamp to the next. The
