@@ -19,11 +19,11 @@ namespace lip::kroma_walk {
 namespace {
 
 bool wideEnabled = true;
-int forcedShapedLanes = 0;
 
 bool CpuHasWide() {
 #if KROMA_WIDE_SOLID
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    // Asked during static start-up too, possibly before the processor model is filled in.
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
     return has;
 #else
     return false;
@@ -40,6 +40,11 @@ bool CpuHas512() {
 #endif
 }
 
+int WidestShapedLanes() { return CpuHas512() ? 16 : 8; }
+
+// Worked out once: the stamp asks for every row.
+int shapedLanes = WidestShapedLanes();
+
 }  // namespace
 
 bool WideSolidAvailable() { return wideEnabled && CpuHasWide(); }
@@ -48,12 +53,11 @@ void SetWideSolidEnabled(bool enabled) { wideEnabled = enabled; }
 
 bool ShapedLanesSupported(int lanes) { return lanes == 8 ? CpuHasWide() : lanes == 16 && CpuHas512(); }
 
-void ForceShapedLanes(int lanes) { forcedShapedLanes = lanes; }
-
-int ShapedLanes() {
-    if (forcedShapedLanes != 0 && ShapedLanesSupported(forcedShapedLanes)) return forcedShapedLanes;
-    return CpuHas512() ? 16 : 8;
+void ForceShapedLanes(int lanes) {
+    shapedLanes = lanes != 0 && ShapedLanesSupported(lanes) ? lanes : WidestShapedLanes();
 }
+
+int ShapedLanes() { return shapedLanes; }
 
 #if KROMA_WIDE_SOLID
 
