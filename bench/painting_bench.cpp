@@ -8,7 +8,9 @@
 //             Embree's scene commit; nearest point against rtcPointQuery running our closest-point code.
 // Embree runs on one thread. Before timing, the tree's first hits are checked against Embree's.
 // Our searches count heap allocations per call: steady searching should make none.
-// Shaped stamps: the same stamps through a 64 x 64 round mask, with the cost relative to the solid stamp.
+// Shaped stamps: the same stamps through a 64 x 64 round mask, with the cost relative to the solid stamp. Solid
+// paint runs eight pixels a block (AVX2); the shaped stamp runs at the widest width the processor has (sixteen with
+// AVX-512), so the table also gives it forced to eight, the same instruction set on both sides.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -167,7 +169,17 @@ void ShapedStamps(benchmark::State& state) {
     TimeStamps(state, s, noise, [&](size_t k) { brush.Paint(s.canvas.get(), s.matrices[k]); });
 }
 
-void BM_Stamp_KromaShaped(benchmark::State& state) { ShapedStamps(state); }
+void BM_Stamp_KromaShaped(benchmark::State& state) {
+    state.counters["lanes"] = kroma_walk::WideSolidAvailable() ? kroma_walk::ShapedLanes() : 1;
+    ShapedStamps(state);
+}
+
+// Forced to eight pixels a block, the solid stamp's width.
+void BM_Stamp_KromaShapedLanes8(benchmark::State& state) {
+    kroma_walk::ForceShapedLanes(8);
+    ShapedStamps(state);
+    kroma_walk::ForceShapedLanes(0);
+}
 
 // The per-pixel shaped walk, which machines without the wide forms still take: the cost before the eight-pixel
 // shaped form.
@@ -258,6 +270,7 @@ void PixmanArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Stamp_Kroma)->Apply(StampArgs)->UseManualTime();
 BENCHMARK(BM_Stamp_KromaShaped)->Apply(StampArgs)->UseManualTime();
+BENCHMARK(BM_Stamp_KromaShapedLanes8)->Apply(StampArgs)->UseManualTime();
 BENCHMARK(BM_Stamp_KromaShapedPerPixel)->Apply(StampArgs)->UseManualTime();
 #ifdef KROMA_BENCH_PIXMAN
 BENCHMARK(BM_Stamp_Pixman)->Apply(PixmanArgs)->UseManualTime();
@@ -610,8 +623,10 @@ public:
                 Ratio("nearest " + rest, t, {"BM_Nearest_Embree/" + rest}, {"embree"});
             }
         }
-        std::printf("\nshaped stamp cost (through the round mask / solid, the same stamps; per pixel is the walk "
-                    "without the eight-pixel shaped form)\n");
+        std::printf("\nshaped stamp cost (through the round mask / solid, the same stamps; solid is eight lanes, "
+                    "shaped at %d, eight lanes is shaped forced to the solid's width, per pixel is the walk without "
+                    "the block forms)\n",
+                    kroma_walk::WideSolidAvailable() ? kroma_walk::ShapedLanes() : 1);
         for (const auto& [name, t] : seconds_) {
             const std::string shaped = "BM_Stamp_KromaShaped/";
             if (name.rfind(shaped, 0) != 0) continue;
@@ -620,6 +635,8 @@ public:
             if (solid == seconds_.end()) continue;
             std::string shown = rest.substr(0, rest.find("/manual_time"));
             std::printf("  %-42s  %6.2fx", shown.c_str(), t / solid->second);
+            auto eight = seconds_.find("BM_Stamp_KromaShapedLanes8/" + rest);
+            if (eight != seconds_.end()) std::printf("   eight lanes %6.2fx", eight->second / solid->second);
             auto perPixel = seconds_.find("BM_Stamp_KromaShapedPerPixel/" + rest);
             if (perPixel != seconds_.end()) std::printf("   per pixel %6.2fx", perPixel->second / solid->second);
             std::printf("\n");

@@ -22,12 +22,28 @@ bool wideEnabled = true;
 
 bool CpuHasWide() {
 #if KROMA_WIDE_SOLID
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    // Asked during static start-up too, possibly before the processor model is filled in.
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
     return has;
 #else
     return false;
 #endif
 }
+
+bool CpuHas512() {
+#if KROMA_WIDE_SOLID
+    static const bool has = CpuHasWide() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl");
+    return has;
+#else
+    return false;
+#endif
+}
+
+int WidestShapedLanes() { return CpuHas512() ? 16 : 8; }
+
+// Worked out once: the stamp asks for every row.
+int shapedLanes = WidestShapedLanes();
 
 }  // namespace
 
@@ -35,28 +51,26 @@ bool WideSolidAvailable() { return wideEnabled && CpuHasWide(); }
 
 void SetWideSolidEnabled(bool enabled) { wideEnabled = enabled; }
 
+bool ShapedLanesSupported(int lanes) { return lanes == 8 ? CpuHasWide() : lanes == 16 && CpuHas512(); }
+
+void ForceShapedLanes(int lanes) {
+    shapedLanes = lanes != 0 && ShapedLanesSupported(lanes) ? lanes : WidestShapedLanes();
+}
+
+int ShapedLanes() { return shapedLanes; }
+
 #if KROMA_WIDE_SOLID
 
-// Only these functions use 256-bit instructions; the rest of the game stays on the baseline instruction set, and
-// the caller checks the processor first. Fused multiply-add is there for the one place written to use it; the
-// build forbids contraction, so every other product still rounds on its own as in the scalar code.
+// Only the functions marked with these use 256- or 512-bit instructions; the rest of the game stays on the baseline
+// instruction set, and the caller checks the processor first. Fused multiply-add is there for the one place written
+// to use it; the build forbids contraction, so every other product still rounds on its own as in the scalar code.
 #define KROMA_AVX2 __attribute__((target("avx2,fma")))
+#define KROMA_AVX512 __attribute__((target("avx2,fma,avx512f,avx512bw,avx512vl")))
+#define KROMA_HOT inline __attribute__((always_inline))
 
 namespace {
 
 using Kind = SolidPaint::Kind;
-
-struct Lanes {
-    __m256 r, g, b, a;
-};
-
-// The paint's constants, broadcast once per run, and the byte shuffles of the canvas layout.
-struct Consts {
-    __m256 kr, kg, kb, ka, keep, t;
-    __m256i pickR, pickG, pickB, pickA;  // a channel's byte copied into the low three bytes of each pixel
-    __m256i order;                       // packed r, g, b, a bytes back into the layout's pixel order
-    __m128i sr, sg, sb, sa;
-};
 
 // Shuffle controls for one byte layout: per channel, its byte copied into the low three bytes of each pixel (b *
 // 65793), with zero above; and the packed r, g, b, a bytes (each 128-bit half holds r0..r3 g0..g3 b0..b3 a0..a3)
@@ -92,64 +106,147 @@ const Controls& ControlsFor(ByteLayout l) {
     return l.shiftR == 0 ? all.rgba : all.bgra;
 }
 
-// b / 255 exactly as the texture layer's byte table holds it. With F = b * 65793 (exact below 2^24), b / 255 is
-// F / 2^24 plus a remainder that always rounds to one unit in the last place: so it is the float F with its bit
-// pattern stepped up by one, scaled by 2^-24. The scaling is done on the exponent bits, which is exact for b >= 1
-// (the result stays a normal number); b = 0 goes negative there and the signed max makes it 0. A multiply by
-// 2^-24 would give the same bits but meet a denormal for every 0 byte, which costs this processor family a
-// slow assist each time. The exhaustive byte test checks all 256 values.
-KROMA_AVX2 inline __m256 Decode(__m256i raw, __m256i pick) {
-    const __m256i f = _mm256_castps_si256(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(raw, pick)));
-    const __m256i scaled = _mm256_add_epi32(f, _mm256_set1_epi32(1 - (24 << 23)));
-    return _mm256_castsi256_ps(_mm256_max_epi32(scaled, _mm256_setzero_si256()));
+// Bounded (or NaN): |v| stays far below the range where truncation to an integer overflows.
+bool Modest(float v) { return !(std::fabs(v) > 1e5f); }
+
+// Whether every shaped result is NaN or of modest size, so the saturating packs can do the clamps. The shape's
+// samples lie in [0, 1] and Replace clamps its strength, so a modest paint keeps every sum, difference and blend
+// modest; "over" also needs a coverage of at most 1 so that its divisor stays at least the paint's coverage.
+template <Kind K>
+bool TameShaped(const SolidPaint& paint) {
+    if constexpr (K == Kind::Erase) return false;  // only alpha changes, through the full clamp
+    const bool tame = Modest(paint.r) && Modest(paint.g) && Modest(paint.b) && Modest(paint.a);
+    if constexpr (K == Kind::Over || K == Kind::OverRgb) return tame && paint.a <= 1.0f;
+    return tame;
 }
 
-// v * 255 + 0.5 truncated, the texture layer's float-to-byte rule before its clamps.
-KROMA_AVX2 inline __m256i Scale(__m256 v) {
-    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
-}
+// The vector operations the kernels are written over, one set per instruction set. A mask is a lane-wide
+// all-ones vector for AVX2 and a mask register for AVX-512; Keep(m, x) is x where m holds, else 0.
+struct Avx2Ops {
+    using F = __m256;
+    using I = __m256i;
+    using M = __m256i;
+    static constexpr int N = 8;
+    KROMA_AVX2 static F Set(float v) { return _mm256_set1_ps(v); }
+    KROMA_AVX2 static I SetI(int v) { return _mm256_set1_epi32(v); }
+    KROMA_AVX2 static F Zero() { return _mm256_setzero_ps(); }
+    KROMA_AVX2 static I ZeroI() { return _mm256_setzero_si256(); }
+    KROMA_AVX2 static I Iota() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    KROMA_AVX2 static F Add(F a, F b) { return _mm256_add_ps(a, b); }
+    KROMA_AVX2 static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
+    KROMA_AVX2 static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
+    KROMA_AVX2 static F Div(F a, F b) { return _mm256_div_ps(a, b); }
+    KROMA_AVX2 static F Min(F a, F b) { return _mm256_min_ps(a, b); }
+    KROMA_AVX2 static F Max(F a, F b) { return _mm256_max_ps(a, b); }
+    KROMA_AVX2 static F Fmadd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
+    KROMA_AVX2 static F Floor(F a) { return _mm256_floor_ps(a); }
+    KROMA_AVX2 static F ToF(I a) { return _mm256_cvtepi32_ps(a); }
+    KROMA_AVX2 static I Trunc(F a) { return _mm256_cvttps_epi32(a); }
+    KROMA_AVX2 static I AsI(F a) { return _mm256_castps_si256(a); }
+    KROMA_AVX2 static F AsF(I a) { return _mm256_castsi256_ps(a); }
+    KROMA_AVX2 static I AddI(I a, I b) { return _mm256_add_epi32(a, b); }
+    KROMA_AVX2 static I SubI(I a, I b) { return _mm256_sub_epi32(a, b); }
+    KROMA_AVX2 static I MinI(I a, I b) { return _mm256_min_epi32(a, b); }
+    KROMA_AVX2 static I MaxI(I a, I b) { return _mm256_max_epi32(a, b); }
+    KROMA_AVX2 static I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }
+    KROMA_AVX2 static I Or(I a, I b) { return _mm256_or_si256(a, b); }
+    KROMA_AVX2 static I AndNot(I a, I b) { return _mm256_andnot_si256(a, b); }
+    KROMA_AVX2 static I Sll(I a, __m128i n) { return _mm256_sll_epi32(a, n); }
+    template <int S>
+    KROMA_AVX2 static I Slli(I a) { return _mm256_slli_epi32(a, S); }
+    KROMA_AVX2 static I Srlv(I a, I n) { return _mm256_srlv_epi32(a, n); }
+    KROMA_AVX2 static I Shuffle(I a, I c) { return _mm256_shuffle_epi8(a, c); }
+    KROMA_AVX2 static I Packs32(I a, I b) { return _mm256_packs_epi32(a, b); }
+    KROMA_AVX2 static I Packus16(I a, I b) { return _mm256_packus_epi16(a, b); }
+    template <int Scale>
+    KROMA_AVX2 static I Gather(const int* base, I at) { return _mm256_i32gather_epi32(base, at, Scale); }
+    KROMA_AVX2 static I Last(I a) { return _mm256_permutevar8x32_epi32(a, _mm256_set1_epi32(7)); }
+    KROMA_AVX2 static M CmpGtI(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
+    KROMA_AVX2 static M CmpEqI(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
+    KROMA_AVX2 static M CmpLt(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }
+    KROMA_AVX2 static M CmpGt(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_GT_OQ)); }
+    KROMA_AVX2 static M CmpEq(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_EQ_OQ)); }
+    KROMA_AVX2 static M And(M a, M b) { return _mm256_and_si256(a, b); }
+    KROMA_AVX2 static bool All(M m) { return _mm256_movemask_epi8(m) == -1; }
+    KROMA_AVX2 static I Keep(M m, I a) { return _mm256_and_si256(m, a); }
+    // b where m holds, else a.
+    KROMA_AVX2 static F BlendF(M m, F a, F b) { return _mm256_blendv_ps(a, b, _mm256_castsi256_ps(m)); }
+    KROMA_AVX2 static I BlendI(M m, I a, I b) { return _mm256_blendv_epi8(a, b, m); }
+    KROMA_AVX2 static I LoadI(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    KROMA_AVX2 static void StoreI(void* p, I v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+    KROMA_AVX2 static F LoadF(const float* p) { return _mm256_loadu_ps(p); }
+    // A byte shuffle control: the same sixteen bytes in every 128-bit lane.
+    KROMA_AVX2 static I Control(const int8_t* c) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(c)); }
+};
 
-// The same in one fused step. The single rounding can differ from the two, but never across a whole number:
-// every float in [0, 1.0157] truncates alike (a test sweeps the floats round each step). Below that both truncate
-// to 0 or less, above it both give 259 or more, and the packs saturate those alike.
-KROMA_AVX2 inline __m256i ScaleFused(__m256 v) {
-    return _mm256_cvttps_epi32(_mm256_fmadd_ps(v, _mm256_set1_ps(255.0f), _mm256_set1_ps(0.5f)));
-}
+// GCC 12's AVX-512 headers fill "undefined" source vectors with a self-initialised variable, which its own
+// uninitialised-use check then reports at every inlined call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// The full rule: NaN and v <= 0 give 0, v >= 1 gives 255. max(v, 0) turns NaN into 0, min(1, .) caps, and the
-// truncation is unchanged in between.
-KROMA_AVX2 inline __m256i Encode(__m256 v) {
-    return Scale(_mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(v, _mm256_setzero_ps())));
-}
+struct Avx512Ops {
+    using F = __m512;
+    using I = __m512i;
+    using M = __mmask16;
+    static constexpr int N = 16;
+    KROMA_AVX512 static F Set(float v) { return _mm512_set1_ps(v); }
+    KROMA_AVX512 static I SetI(int v) { return _mm512_set1_epi32(v); }
+    KROMA_AVX512 static F Zero() { return _mm512_setzero_ps(); }
+    KROMA_AVX512 static I ZeroI() { return _mm512_setzero_si512(); }
+    KROMA_AVX512 static I Iota() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+    KROMA_AVX512 static F Add(F a, F b) { return _mm512_add_ps(a, b); }
+    KROMA_AVX512 static F Sub(F a, F b) { return _mm512_sub_ps(a, b); }
+    KROMA_AVX512 static F Mul(F a, F b) { return _mm512_mul_ps(a, b); }
+    KROMA_AVX512 static F Div(F a, F b) { return _mm512_div_ps(a, b); }
+    KROMA_AVX512 static F Min(F a, F b) { return _mm512_min_ps(a, b); }
+    KROMA_AVX512 static F Max(F a, F b) { return _mm512_max_ps(a, b); }
+    KROMA_AVX512 static F Fmadd(F a, F b, F c) { return _mm512_fmadd_ps(a, b, c); }
+    KROMA_AVX512 static F Floor(F a) { return _mm512_roundscale_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    KROMA_AVX512 static F ToF(I a) { return _mm512_cvtepi32_ps(a); }
+    KROMA_AVX512 static I Trunc(F a) { return _mm512_cvttps_epi32(a); }
+    KROMA_AVX512 static I AsI(F a) { return _mm512_castps_si512(a); }
+    KROMA_AVX512 static F AsF(I a) { return _mm512_castsi512_ps(a); }
+    KROMA_AVX512 static I AddI(I a, I b) { return _mm512_add_epi32(a, b); }
+    KROMA_AVX512 static I SubI(I a, I b) { return _mm512_sub_epi32(a, b); }
+    KROMA_AVX512 static I MinI(I a, I b) { return _mm512_min_epi32(a, b); }
+    KROMA_AVX512 static I MaxI(I a, I b) { return _mm512_max_epi32(a, b); }
+    KROMA_AVX512 static I MulLo(I a, I b) { return _mm512_mullo_epi32(a, b); }
+    KROMA_AVX512 static I Or(I a, I b) { return _mm512_or_si512(a, b); }
+    KROMA_AVX512 static I AndNot(I a, I b) { return _mm512_andnot_si512(a, b); }
+    KROMA_AVX512 static I Sll(I a, __m128i n) { return _mm512_sll_epi32(a, n); }
+    template <int S>
+    KROMA_AVX512 static I Slli(I a) { return _mm512_slli_epi32(a, S); }
+    KROMA_AVX512 static I Srlv(I a, I n) { return _mm512_srlv_epi32(a, n); }
+    KROMA_AVX512 static I Shuffle(I a, I c) { return _mm512_shuffle_epi8(a, c); }
+    KROMA_AVX512 static I Packs32(I a, I b) { return _mm512_packs_epi32(a, b); }
+    KROMA_AVX512 static I Packus16(I a, I b) { return _mm512_packus_epi16(a, b); }
+    template <int Scale>
+    KROMA_AVX512 static I Gather(const int* base, I at) { return _mm512_i32gather_epi32(at, base, Scale); }
+    KROMA_AVX512 static I Last(I a) { return _mm512_permutexvar_epi32(_mm512_set1_epi32(15), a); }
+    KROMA_AVX512 static M CmpGtI(I a, I b) { return _mm512_cmpgt_epi32_mask(a, b); }
+    KROMA_AVX512 static M CmpEqI(I a, I b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    KROMA_AVX512 static M CmpLt(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+    KROMA_AVX512 static M CmpGt(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
+    KROMA_AVX512 static M CmpEq(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_EQ_OQ); }
+    KROMA_AVX512 static M And(M a, M b) { return M(a & b); }
+    KROMA_AVX512 static bool All(M m) { return m == 0xffff; }
+    KROMA_AVX512 static I Keep(M m, I a) { return _mm512_maskz_mov_epi32(m, a); }
+    // b where m holds, else a.
+    KROMA_AVX512 static F BlendF(M m, F a, F b) { return _mm512_mask_blend_ps(m, a, b); }
+    KROMA_AVX512 static I BlendI(M m, I a, I b) { return _mm512_mask_blend_epi32(m, a, b); }
+    KROMA_AVX512 static I LoadI(const void* p) { return _mm512_loadu_si512(p); }
+    KROMA_AVX512 static void StoreI(void* p, I v) { _mm512_storeu_si512(p, v); }
+    KROMA_AVX512 static F LoadF(const float* p) { return _mm512_loadu_ps(p); }
+    // A byte shuffle control: the same sixteen bytes in every 128-bit lane.
+    KROMA_AVX512 static I Control(const int8_t* c) { return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(c))); }
+};
 
-// When every result is known to be NaN or of modest size, saturating packs do the clamps: a negative or NaN
-// (which truncates to the most negative integer) packs to 0, anything from 255 up to 255.
-KROMA_AVX2 inline __m256i PackTame(const Consts& c, Lanes n) {
-    const __m256i rg = _mm256_packs_epi32(ScaleFused(n.r), ScaleFused(n.g));
-    const __m256i ba = _mm256_packs_epi32(ScaleFused(n.b), ScaleFused(n.a));
-    return _mm256_shuffle_epi8(_mm256_packus_epi16(rg, ba), c.order);
-}
-
-KROMA_AVX2 inline __m256i PackClamped(const Consts& c, Lanes n) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi32(Encode(n.r), c.sr), _mm256_sll_epi32(Encode(n.g), c.sg)),
-                           _mm256_or_si256(_mm256_sll_epi32(Encode(n.b), c.sb), _mm256_sll_epi32(Encode(n.a), c.sa)));
-}
-
-template <bool Tame>
-KROMA_AVX2 inline __m256i Pack(const Consts& c, Lanes n) {
-    if constexpr (Tame) return PackTame(c, n);
-    else return PackClamped(c, n);
-}
-
-// (k + o * a * keep) / na, the colour term of "over".
-KROMA_AVX2 inline __m256 Over(__m256 k, __m256 o, __m256 a, __m256 keep, __m256 na) {
-    return _mm256_div_ps(_mm256_add_ps(k, _mm256_mul_ps(_mm256_mul_ps(o, a), keep)), na);
-}
-
-// o + (k - o) * t
-KROMA_AVX2 inline __m256 Lerp(__m256 k, __m256 o, __m256 t) {
-    return _mm256_add_ps(o, _mm256_mul_ps(_mm256_sub_ps(k, o), t));
-}
+namespace lanes8 {
+using V = Avx2Ops;
+#define KROMA_LANES KROMA_AVX2
+#include "painting/Kroma_LaneKernels.inc"
+#undef KROMA_LANES
 
 // New pixels for eight old ones, operation for operation the scalar Blend of the kind.
 template <Kind K, bool Tame>
@@ -182,34 +279,6 @@ KROMA_AVX2 inline __m256i Apply(const Consts& c, __m256i raw) {
             return out;
         }
     }
-}
-
-template <Kind K>
-KROMA_AVX2 Consts MakeConsts(const SolidPaint& paint, ByteLayout layout) {
-    Consts c;
-    c.kr = _mm256_set1_ps(paint.r);
-    c.kg = _mm256_set1_ps(paint.g);
-    c.kb = _mm256_set1_ps(paint.b);
-    c.ka = _mm256_set1_ps(paint.a);
-    c.keep = _mm256_set1_ps(1.0f - paint.a);
-    c.t = _mm256_set1_ps(paint.t);
-    if constexpr (K == Kind::Over || K == Kind::OverRgb) {
-        // The colour terms of "over" are the paint's channels times its alpha, as the scalar formula has them.
-        c.kr = _mm256_set1_ps(paint.r * paint.a);
-        c.kg = _mm256_set1_ps(paint.g * paint.a);
-        c.kb = _mm256_set1_ps(paint.b * paint.a);
-    }
-    const Controls& ctl = ControlsFor(layout);
-    c.pickR = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.pick[0]));
-    c.pickG = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.pick[1]));
-    c.pickB = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.pick[2]));
-    c.pickA = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.pick[3]));
-    c.order = _mm256_load_si256(reinterpret_cast<const __m256i*>(ctl.order));
-    c.sr = _mm_cvtsi32_si128(layout.shiftR);
-    c.sg = _mm_cvtsi32_si128(layout.shiftG);
-    c.sb = _mm_cvtsi32_si128(layout.shiftB);
-    c.sa = _mm_cvtsi32_si128(layout.shiftA);
-    return c;
 }
 
 template <Kind K, bool Tame>
@@ -382,9 +451,6 @@ KROMA_AVX2 void Run(const SolidPaint& paint, ByteLayout layout, const SolidSpan*
     SweepAll(FloatKernel<K, Tame>{MakeConsts<K>(paint, layout)}, spans, count, memo);
 }
 
-// Bounded (or NaN): |v| stays far below the range where truncation to an integer overflows.
-bool Modest(float v) { return !(std::fabs(v) > 1e5f); }
-
 template <Kind K>
 void RunKind(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans, int count, SolidMemo& memo) {
     bool tame = Modest(paint.r) && Modest(paint.g) && Modest(paint.b) && Modest(paint.a) && Modest(paint.t);
@@ -392,305 +458,6 @@ void RunKind(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans,
     if constexpr (K == Kind::Over || K == Kind::OverRgb) tame = tame && paint.a <= 1.0f;
     if (tame) Run<K, true>(paint, layout, spans, count, memo);
     else Run<K, false>(paint, layout, spans, count, memo);
-}
-
-}  // namespace
-
-void SolidRunWide(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans, int count, SolidMemo& memo) {
-    if (count <= 0) return;
-    switch (paint.kind) {
-        case Kind::Over:
-            // No coverage leaves every pixel as it was.
-            if (paint.a > 0.0f) RunKind<Kind::Over>(paint, layout, spans, count, memo);
-            break;
-        case Kind::OverRgb:
-            if (paint.a > 0.0f) RunKind<Kind::OverRgb>(paint, layout, spans, count, memo);
-            break;
-        case Kind::Erase: Run<Kind::Erase, false>(paint, layout, spans, count, memo); break;
-        case Kind::Add: RunKind<Kind::Add>(paint, layout, spans, count, memo); break;
-        case Kind::Sub: RunKind<Kind::Sub>(paint, layout, spans, count, memo); break;
-        case Kind::Lerp: RunKind<Kind::Lerp>(paint, layout, spans, count, memo); break;
-    }
-}
-
-namespace {
-
-// The shape's texel addressing, broadcast once per row.
-struct ShapeConsts {
-    __m256 w, h, half;
-    __m256i wi, hi, wLast, hLast, one, lastSafe, iota;
-    __m256i pickR, pickG, pickB, pickA, pickLow;
-    __m256i pickQ[4];  // byte n of each lane, for the quad table's corners
-    const int* base;
-    bool repeat, alphaOnly;
-};
-
-KROMA_AVX2 ShapeConsts MakeShapeConsts(const ShapeBytes& s) {
-    ShapeConsts k;
-    k.w = _mm256_set1_ps(static_cast<float>(s.w));
-    k.h = _mm256_set1_ps(static_cast<float>(s.h));
-    k.half = _mm256_set1_ps(0.5f);
-    k.wi = _mm256_set1_epi32(s.w);
-    k.hi = _mm256_set1_epi32(s.h);
-    k.wLast = _mm256_set1_epi32(s.w - 1);
-    k.hLast = _mm256_set1_epi32(s.h - 1);
-    k.one = _mm256_set1_epi32(1);
-    k.lastSafe = _mm256_set1_epi32(static_cast<int32_t>(s.size) - 4);
-    k.iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const Controls& shapeCtl = ControlsFor(s.layout);
-    const Controls& lowCtl = ControlsFor({0, 8, 16, 24});
-    k.pickR = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[0]));
-    k.pickG = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[1]));
-    k.pickB = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[2]));
-    k.pickA = _mm256_load_si256(reinterpret_cast<const __m256i*>(shapeCtl.pick[3]));
-    k.pickLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowCtl.pick[0]));
-    for (int n = 0; n < 4; ++n) k.pickQ[n] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowCtl.pick[n]));
-    k.base = reinterpret_cast<const int*>(s.bytes);
-    k.repeat = s.repeat;
-    k.alphaOnly = s.alphaOnly;
-    return k;
-}
-
-// The texel pair either side of a sample, as the sampler wraps or clamps them. A coordinate in [0, 1) puts the
-// lower texel at -1 .. size - 1, so one step either way is all the wrap needs; the final clamp only guards the
-// reads.
-KROMA_AVX2 inline void TexelPair(const ShapeConsts& k, __m256i i, __m256i size, __m256i last, __m256i& i0,
-                                 __m256i& i1) {
-    i1 = _mm256_add_epi32(i, k.one);
-    if (k.repeat) {
-        i0 = _mm256_add_epi32(i, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), i), size));
-        i1 = _mm256_sub_epi32(i1, _mm256_and_si256(_mm256_cmpgt_epi32(i1, last), size));
-    } else {
-        i0 = i;
-    }
-    i0 = _mm256_min_epi32(_mm256_max_epi32(i0, _mm256_setzero_si256()), last);
-    i1 = _mm256_min_epi32(_mm256_max_epi32(i1, _mm256_setzero_si256()), last);
-}
-
-// b / 255 for a byte in the low eight bits of each lane (higher bits are ignored).
-KROMA_AVX2 inline __m256 DecodeLow(const ShapeConsts& k, __m256i v) { return Decode(v, k.pickLow); }
-
-// Four texels of an Alpha8 shape, read as whole words that stay inside the bytes: a texel in the last three
-// bytes comes from the final word, shifted down.
-KROMA_AVX2 inline __m256i GatherByte(const ShapeConsts& k, __m256i offset) {
-    const __m256i safe = _mm256_min_epi32(offset, k.lastSafe);
-    const __m256i word = _mm256_i32gather_epi32(k.base, safe, 1);
-    return _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_sub_epi32(offset, safe), 3));
-}
-
-KROMA_AVX2 inline __m256 Bilinear(__m256 c00, __m256 c10, __m256 c01, __m256 c11, __m256 tx, __m256 ty) {
-    const __m256 bottom = _mm256_add_ps(c00, _mm256_mul_ps(_mm256_sub_ps(c10, c00), tx));
-    const __m256 top = _mm256_add_ps(c01, _mm256_mul_ps(_mm256_sub_ps(c11, c01), tx));
-    return _mm256_add_ps(bottom, _mm256_mul_ps(_mm256_sub_ps(top, bottom), ty));
-}
-
-KROMA_AVX2 inline __m256 BilinearChannel(__m256i t00, __m256i t10, __m256i t01, __m256i t11, __m256i pick, __m256 tx,
-                                         __m256 ty) {
-    return Bilinear(Decode(t00, pick), Decode(t10, pick), Decode(t01, pick), Decode(t11, pick), tx, ty);
-}
-
-// The shape's bilinear sample at (u, v), the texture sampler's arithmetic lane by lane. An alpha-only shape
-// leaves r, g and b alone: they are 1 there, and 1 + (1 - 1) * t is 1 again.
-template <bool AlphaOnly>
-KROMA_AVX2 inline void SampleShape(const ShapeConsts& k, __m256 u, __m256 v, Lanes& S) {
-    const __m256 sx = _mm256_sub_ps(_mm256_mul_ps(u, k.w), k.half);
-    const __m256 sy = _mm256_sub_ps(_mm256_mul_ps(v, k.h), k.half);
-    const __m256 flx = _mm256_floor_ps(sx), fly = _mm256_floor_ps(sy);
-    const __m256 tx = _mm256_sub_ps(sx, flx), ty = _mm256_sub_ps(sy, fly);
-    __m256i x0, x1, y0, y1;
-    TexelPair(k, _mm256_cvttps_epi32(flx), k.wi, k.wLast, x0, x1);
-    TexelPair(k, _mm256_cvttps_epi32(fly), k.hi, k.hLast, y0, y1);
-    const __m256i row0 = _mm256_mullo_epi32(y0, k.wi), row1 = _mm256_mullo_epi32(y1, k.wi);
-    const __m256i o00 = _mm256_add_epi32(row0, x0), o10 = _mm256_add_epi32(row0, x1);
-    const __m256i o01 = _mm256_add_epi32(row1, x0), o11 = _mm256_add_epi32(row1, x1);
-    if constexpr (AlphaOnly) {
-        S.a = Bilinear(DecodeLow(k, GatherByte(k, o00)), DecodeLow(k, GatherByte(k, o10)),
-                       DecodeLow(k, GatherByte(k, o01)), DecodeLow(k, GatherByte(k, o11)), tx, ty);
-    } else {
-        const __m256i t00 = _mm256_i32gather_epi32(k.base, o00, 4), t10 = _mm256_i32gather_epi32(k.base, o10, 4);
-        const __m256i t01 = _mm256_i32gather_epi32(k.base, o01, 4), t11 = _mm256_i32gather_epi32(k.base, o11, 4);
-        S.r = BilinearChannel(t00, t10, t01, t11, k.pickR, tx, ty);
-        S.g = BilinearChannel(t00, t10, t01, t11, k.pickG, tx, ty);
-        S.b = BilinearChannel(t00, t10, t01, t11, k.pickB, tx, ty);
-        S.a = BilinearChannel(t00, t10, t01, t11, k.pickA, tx, ty);
-    }
-}
-
-// The same sample of an Alpha8 shape from its quad table (see ShapedBegin): one gather brings all four corners.
-KROMA_AVX2 inline __m256 SampleQuads(const ShapeConsts& k, const uint32_t* quads, __m256 u, __m256 v) {
-    const __m256 sx = _mm256_sub_ps(_mm256_mul_ps(u, k.w), k.half);
-    const __m256 sy = _mm256_sub_ps(_mm256_mul_ps(v, k.h), k.half);
-    const __m256 flx = _mm256_floor_ps(sx), fly = _mm256_floor_ps(sy);
-    const __m256 tx = _mm256_sub_ps(sx, flx), ty = _mm256_sub_ps(sy, fly);
-    // Lower texels run from -1 to size - 1; the clamps only guard the reads.
-    const __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(_mm256_cvttps_epi32(flx), k.one),
-                                                          _mm256_setzero_si256()), k.wi);
-    const __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(_mm256_cvttps_epi32(fly), k.one),
-                                                          _mm256_setzero_si256()), k.hi);
-    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_add_epi32(k.wi, k.one)), col);
-    const __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(quads), at, 4);
-    return Bilinear(Decode(q, k.pickQ[0]), Decode(q, k.pickQ[1]), Decode(q, k.pickQ[2]), Decode(q, k.pickQ[3]), tx,
-                    ty);
-}
-
-// New pixels for eight old ones under a per-pixel shape sample S: the scalar Blend with k = c x S (Erase and
-// Lerp scale the opacity by S.a instead). c holds the paint's own channels, unpremultiplied.
-template <Kind K, bool AlphaOnly, bool Tame>
-KROMA_AVX2 inline __m256i ApplyShaped(const Consts& c, __m256 opacity, const Lanes& S, __m256i raw) {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    const __m256 a = Decode(raw, c.pickA);
-    if constexpr (K == Kind::Erase) {
-        const __m256 e = _mm256_mul_ps(opacity, S.a);
-        const __m256i keepRgb = _mm256_andnot_si256(_mm256_sll_epi32(_mm256_set1_epi32(0xff), c.sa), raw);
-        return _mm256_or_si256(keepRgb, _mm256_sll_epi32(Encode(_mm256_sub_ps(a, e)), c.sa));
-    } else {
-        const __m256 r = Decode(raw, c.pickR), g = Decode(raw, c.pickG), b = Decode(raw, c.pickB);
-        Lanes n;
-        if constexpr (K == Kind::Lerp) {
-            __m256 t = _mm256_mul_ps(opacity, S.a);
-            // Clamp01 as written: a NaN passes through both tests unchanged.
-            t = _mm256_blendv_ps(t, zero, _mm256_cmp_ps(t, zero, _CMP_LT_OQ));
-            t = _mm256_blendv_ps(t, one, _mm256_cmp_ps(t, one, _CMP_GT_OQ));
-            n = {Lerp(c.kr, r, t), Lerp(c.kg, g, t), Lerp(c.kb, b, t), Lerp(c.ka, a, t)};
-            return Pack<Tame>(c, n);
-        } else {
-            const __m256 kr = AlphaOnly ? c.kr : _mm256_mul_ps(c.kr, S.r);
-            const __m256 kg = AlphaOnly ? c.kg : _mm256_mul_ps(c.kg, S.g);
-            const __m256 kb = AlphaOnly ? c.kb : _mm256_mul_ps(c.kb, S.b);
-            const __m256 ka = _mm256_mul_ps(c.ka, S.a);
-            if constexpr (K == Kind::Add) {
-                n = {_mm256_add_ps(r, kr), _mm256_add_ps(g, kg), _mm256_add_ps(b, kb), _mm256_add_ps(a, ka)};
-                return Pack<Tame>(c, n);
-            } else if constexpr (K == Kind::Sub) {
-                n = {_mm256_sub_ps(r, kr), _mm256_sub_ps(g, kg), _mm256_sub_ps(b, kb), _mm256_sub_ps(a, ka)};
-                return Pack<Tame>(c, n);
-            } else {
-                const __m256 keep = _mm256_sub_ps(one, ka);
-                const __m256 na = _mm256_add_ps(ka, _mm256_mul_ps(a, keep));
-                n = {Over(_mm256_mul_ps(kr, ka), r, a, keep, na), Over(_mm256_mul_ps(kg, ka), g, a, keep, na),
-                     Over(_mm256_mul_ps(kb, ka), b, a, keep, na), na};
-                // No coverage from the paint (and, for OverRgb, none on the canvas) leaves the pixel as it was.
-                __m256 covers = _mm256_cmp_ps(ka, zero, _CMP_GT_OQ);
-                if constexpr (K == Kind::OverRgb) {
-                    n.a = a;
-                    covers = _mm256_and_ps(covers, _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
-                }
-                return _mm256_blendv_epi8(raw, Pack<Tame>(c, n), _mm256_castps_si256(covers));
-            }
-        }
-    }
-}
-
-// Eight pixels at a time under their shape samples, with two shortcuts that give the same bytes: a block whose
-// old pixels and samples all repeat the last block's last pixel takes that pixel's answer (a fresh canvas under
-// the shape's solid middle), and a block with no shape coverage at all is left alone where the blend leaves such
-// pixels as they were.
-template <Kind K, bool AlphaOnly, bool Tame>
-struct ShadedBlocks {
-    Consts c;
-    __m256 opacity;
-    bool skipUncovered;
-    bool valid = false;
-    __m256i memoIn{}, memoOut{}, memoR{}, memoG{}, memoB{}, memoA{};
-
-    KROMA_AVX2 ShadedBlocks(const SolidPaint& paint, ByteLayout layout)
-        : c(MakeConsts<Kind::Add>(paint, layout)), opacity(_mm256_set1_ps(paint.opacity)) {
-        // "Over" ignores a pixel the paint does not cover, whatever the paint; a zero strength or amount leaves
-        // a pixel alone only while the arithmetic stays finite.
-        const bool finite = std::isfinite(paint.r) && std::isfinite(paint.g) && std::isfinite(paint.b) &&
-                            std::isfinite(paint.a) && std::isfinite(paint.opacity);
-        skipUncovered = K == Kind::Over || K == Kind::OverRgb || ((K == Kind::Erase || K == Kind::Lerp) && finite);
-    }
-
-    KROMA_AVX2 static __m256i Same(__m256 v, __m256i memo) { return _mm256_cmpeq_epi32(_mm256_castps_si256(v), memo); }
-    KROMA_AVX2 static __m256i Last(__m256i v) { return _mm256_permutevar8x32_epi32(v, _mm256_set1_epi32(7)); }
-    KROMA_AVX2 static __m256i Last(__m256 v) { return Last(_mm256_castps_si256(v)); }
-
-    KROMA_AVX2 __m256i Shade(const Lanes& S, __m256i raw) {
-        if (valid) {
-            __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(raw, memoIn), Same(S.a, memoA));
-            if constexpr (!AlphaOnly)
-                same = _mm256_and_si256(same, _mm256_and_si256(Same(S.r, memoR), _mm256_and_si256(Same(S.g, memoG),
-                                                                                                  Same(S.b, memoB))));
-            if (_mm256_movemask_epi8(same) == -1) return memoOut;
-        }
-        const __m256i out = ApplyShaped<K, AlphaOnly, Tame>(c, opacity, S, raw);
-        memoIn = Last(raw);
-        memoOut = Last(out);
-        memoA = Last(S.a);
-        if constexpr (!AlphaOnly) {
-            memoR = Last(S.r);
-            memoG = Last(S.g);
-            memoB = Last(S.b);
-        }
-        valid = true;
-        return out;
-    }
-
-    // Pixels p[0 .. min(left, 8)); lanes past the run repeat its last pixel and are not written back.
-    KROMA_AVX2 void Block(const Lanes& S, uint8_t* p, int left) {
-        if (skipUncovered && _mm256_movemask_ps(_mm256_cmp_ps(S.a, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xff) return;
-        if (left >= 8) {
-            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), Shade(S, raw));
-        } else {
-            alignas(32) uint32_t buf[8];
-            std::memcpy(buf, p, static_cast<size_t>(left) * 4);
-            for (int k = left; k < 8; ++k) buf[k] = buf[left - 1];
-            const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(buf));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(buf), Shade(S, raw));
-            std::memcpy(p, buf, static_cast<size_t>(left) * 4);
-        }
-    }
-};
-
-template <Kind K, bool AlphaOnly, bool Tame, bool Quads>
-KROMA_AVX2 void ShapedRow8(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
-                           uint8_t* p, int x0, int x1) {
-    // The paint's raw channels: "over" premultiplies its colour per pixel here, since k.a varies.
-    ShadedBlocks<K, AlphaOnly, Tame> shader(paint, layout);
-    const ShapeConsts k = MakeShapeConsts(shape);
-    const __m256 m00 = _mm256_set1_ps(row.m00), bu = _mm256_set1_ps(row.bu), m02 = _mm256_set1_ps(row.m02);
-    const __m256 m10 = _mm256_set1_ps(row.m10), bv = _mm256_set1_ps(row.bv), m12 = _mm256_set1_ps(row.m12);
-    const __m256i lastX = _mm256_set1_epi32(x1 - 1);
-    for (int x = x0; x < x1; x += 8, p += 32) {
-        // Lanes past the run repeat its last pixel and are not written back.
-        const __m256i xi = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(x), k.iota), lastX);
-        const __m256 fx = _mm256_cvtepi32_ps(xi);
-        const __m256 u = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, fx), bu), m02);
-        const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m10, fx), bv), m12);
-        Lanes S{};
-        if constexpr (Quads) S.a = SampleQuads(k, shape.quads, u, v);
-        else SampleShape<AlphaOnly>(k, u, v, S);
-        shader.Block(S, p, x1 - x);
-    }
-}
-
-// Whether every shaped result is NaN or of modest size, so the saturating packs can do the clamps. The shape's
-// samples lie in [0, 1] and Replace clamps its strength, so a modest paint keeps every sum, difference and blend
-// modest; "over" also needs a coverage of at most 1 so that its divisor stays at least the paint's coverage.
-template <Kind K>
-bool TameShaped(const SolidPaint& paint) {
-    if constexpr (K == Kind::Erase) return false;  // only alpha changes, through the full clamp
-    const bool tame = Modest(paint.r) && Modest(paint.g) && Modest(paint.b) && Modest(paint.a);
-    if constexpr (K == Kind::Over || K == Kind::OverRgb) return tame && paint.a <= 1.0f;
-    return tame;
-}
-
-template <Kind K>
-void ShapedKind(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row, uint8_t* p,
-                int x0, int x1) {
-    const bool tame = TameShaped<K>(paint);
-    if (shape.alphaOnly && shape.quads) {
-        if (tame) ShapedRow8<K, true, true, true>(paint, layout, shape, row, p, x0, x1);
-        else ShapedRow8<K, true, false, true>(paint, layout, shape, row, p, x0, x1);
-    } else if (shape.alphaOnly) {
-        if (tame) ShapedRow8<K, true, true, false>(paint, layout, shape, row, p, x0, x1);
-        else ShapedRow8<K, true, false, false>(paint, layout, shape, row, p, x0, x1);
-    } else {
-        if (tame) ShapedRow8<K, false, true, false>(paint, layout, shape, row, p, x0, x1);
-        else ShapedRow8<K, false, false, false>(paint, layout, shape, row, p, x0, x1);
-    }
 }
 
 // The sampler's index step for one axis: the texel pair either side of coordinate c and the weight between them,
@@ -814,41 +581,17 @@ const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int 
     return st.h[s];
 }
 
-// The sampler's second step, bottom + (top - bottom) * ty, for eight pixels.
-KROMA_AVX2 inline __m256 Vertical(const float* b, const float* u, __m256 t) {
-    const __m256 vb = _mm256_loadu_ps(b), vu = _mm256_loadu_ps(u);
-    return _mm256_add_ps(vb, _mm256_mul_ps(_mm256_sub_ps(vu, vb), t));
-}
+}  // namespace lanes8
 
-template <Kind K, bool AlphaOnly, bool Tame>
-KROMA_AVX2 void UprightRow8(const SolidPaint& paint, ByteLayout layout, const std::vector<float>* bottom,
-                            const std::vector<float>* top, float ty, uint8_t* p, int n) {
-    ShadedBlocks<K, AlphaOnly, Tame> shader(paint, layout);
-    const __m256 t = _mm256_set1_ps(ty);
-    for (int i = 0; i < n; i += 8, p += 32) {
-        Lanes S{};
-        if constexpr (!AlphaOnly) {
-            S.r = Vertical(bottom[0].data() + i, top[0].data() + i, t);
-            S.g = Vertical(bottom[1].data() + i, top[1].data() + i, t);
-            S.b = Vertical(bottom[2].data() + i, top[2].data() + i, t);
-        }
-        S.a = Vertical(bottom[3].data() + i, top[3].data() + i, t);
-        shader.Block(S, p, n - i);
-    }
-}
+// The shaped kernels sixteen pixels a block. Solid paint stays eight wide: its flat runs are bound by the stores.
+namespace lanes16 {
+using V = Avx512Ops;
+#define KROMA_LANES KROMA_AVX512
+#include "painting/Kroma_LaneKernels.inc"
+#undef KROMA_LANES
+}  // namespace lanes16
 
-template <Kind K>
-void UprightKind(const SolidPaint& paint, ByteLayout layout, bool alphaOnly, const std::vector<float>* bottom,
-                 const std::vector<float>* top, float ty, uint8_t* p, int n) {
-    const bool tame = TameShaped<K>(paint);
-    if (alphaOnly) {
-        if (tame) UprightRow8<K, true, true>(paint, layout, bottom, top, ty, p, n);
-        else UprightRow8<K, true, false>(paint, layout, bottom, top, ty, p, n);
-    } else {
-        if (tame) UprightRow8<K, false, true>(paint, layout, bottom, top, ty, p, n);
-        else UprightRow8<K, false, false>(paint, layout, bottom, top, ty, p, n);
-    }
-}
+#pragma GCC diagnostic pop
 
 // An Alpha8 shape regrouped for turned stamps, with a copy of the bytes it was made from.
 struct QuadTable {
@@ -878,6 +621,24 @@ void QuadPair(int i, int size, bool repeat, int& i0, int& i1) {
 }
 
 }  // namespace
+
+void SolidRunWide(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans, int count, SolidMemo& memo) {
+    if (count <= 0) return;
+    switch (paint.kind) {
+        case Kind::Over:
+            // No coverage leaves every pixel as it was.
+            if (paint.a > 0.0f) lanes8::RunKind<Kind::Over>(paint, layout, spans, count, memo);
+            break;
+        case Kind::OverRgb:
+            if (paint.a > 0.0f) lanes8::RunKind<Kind::OverRgb>(paint, layout, spans, count, memo);
+            break;
+        case Kind::Erase: lanes8::Run<Kind::Erase, false>(paint, layout, spans, count, memo); break;
+        case Kind::Add: lanes8::RunKind<Kind::Add>(paint, layout, spans, count, memo); break;
+        case Kind::Sub: lanes8::RunKind<Kind::Sub>(paint, layout, spans, count, memo); break;
+        case Kind::Lerp: lanes8::RunKind<Kind::Lerp>(paint, layout, spans, count, memo); break;
+    }
+}
+
 
 void ShapedBegin(ShapeBytes& shape) {
     shape.quads = nullptr;
@@ -912,10 +673,11 @@ void ShapedBegin(ShapeBytes& shape) {
 }
 
 void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1) {
-    Upright& st = UprightState();
+    lanes8::Upright& st = lanes8::UprightState();
     st.x0 = x0;
     st.n = std::max(x1 - x0, 0);
-    st.padded = (st.n + 7) / 8 * 8;
+    // Padded to whole blocks of the widest form.
+    st.padded = (st.n + 15) / 16 * 16;
     st.rowOf[0] = st.rowOf[1] = -1;
     st.next = 0;
     if (st.col0.size() < size_t(st.padded)) {
@@ -927,7 +689,7 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
             for (auto& ch : slot) ch.resize(size_t(st.padded));
     }
     if (shape.w < 1) return;
-    ColumnSteps(shape, row, x0, st);
+    lanes8::ColumnSteps(shape, row, x0, st);
     for (int i = st.n; i < st.padded; ++i) {
         st.col0[size_t(i)] = st.col0[size_t(st.n - 1)];
         st.col1[size_t(i)] = st.col1[size_t(st.n - 1)];
@@ -946,35 +708,25 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
 
 void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
                     uint8_t* p) {
-    Upright& st = UprightState();
+    lanes8::Upright& st = lanes8::UprightState();
     if (st.n <= 0 || !shape.bytes || shape.w < 1 || shape.h < 1 || (shape.alphaOnly && shape.size < 4)) return;
     // v is the same along the row; the sampler's vertical step once for all of it.
     int j0, j1;
     float ty;
-    AxisStep(row.m10 * static_cast<float>(st.x0) + row.bv + row.m12, shape.h, shape.repeat, j0, j1, ty);
-    const std::vector<float>* bottom = FilteredRow(st, shape, j0);
-    const std::vector<float>* top = FilteredRow(st, shape, j1);
-    switch (paint.kind) {
-        case Kind::Over: UprightKind<Kind::Over>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
-        case Kind::OverRgb: UprightKind<Kind::OverRgb>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
-        case Kind::Erase: UprightKind<Kind::Erase>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
-        case Kind::Add: UprightKind<Kind::Add>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
-        case Kind::Sub: UprightKind<Kind::Sub>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
-        case Kind::Lerp: UprightKind<Kind::Lerp>(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n); break;
-    }
+    lanes8::AxisStep(row.m10 * static_cast<float>(st.x0) + row.bv + row.m12, shape.h, shape.repeat, j0, j1, ty);
+    const std::vector<float>* bottomRow = lanes8::FilteredRow(st, shape, j0);
+    const std::vector<float>* topRow = lanes8::FilteredRow(st, shape, j1);
+    const float* bottom[4] = {bottomRow[0].data(), bottomRow[1].data(), bottomRow[2].data(), bottomRow[3].data()};
+    const float* top[4] = {topRow[0].data(), topRow[1].data(), topRow[2].data(), topRow[3].data()};
+    if (ShapedLanes() == 16) lanes16::UprightAnyKind(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n);
+    else lanes8::UprightAnyKind(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n);
 }
 
 void ShapedRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
                    uint8_t* p, int x0, int x1) {
     if (x0 >= x1 || !shape.bytes || shape.w < 1 || shape.h < 1 || (shape.alphaOnly && shape.size < 4)) return;
-    switch (paint.kind) {
-        case Kind::Over: ShapedKind<Kind::Over>(paint, layout, shape, row, p, x0, x1); break;
-        case Kind::OverRgb: ShapedKind<Kind::OverRgb>(paint, layout, shape, row, p, x0, x1); break;
-        case Kind::Erase: ShapedKind<Kind::Erase>(paint, layout, shape, row, p, x0, x1); break;
-        case Kind::Add: ShapedKind<Kind::Add>(paint, layout, shape, row, p, x0, x1); break;
-        case Kind::Sub: ShapedKind<Kind::Sub>(paint, layout, shape, row, p, x0, x1); break;
-        case Kind::Lerp: ShapedKind<Kind::Lerp>(paint, layout, shape, row, p, x0, x1); break;
-    }
+    if (ShapedLanes() == 16) lanes16::ShapedAnyKind(paint, layout, shape, row, p, x0, x1);
+    else lanes8::ShapedAnyKind(paint, layout, shape, row, p, x0, x1);
 }
 
 #else

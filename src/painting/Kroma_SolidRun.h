@@ -1,7 +1,8 @@
 #pragma once
 // Private to the painting package: solid paint (no shape, no detail) over a run of 4-byte pixels, eight at a
-// time on machines with 256-bit vectors. Each lane does the scalar Blend's IEEE operations in the scalar order,
-// so the stored bytes are the same as the per-pixel walk's; the exhaustive byte tests hold this in place.
+// time on machines with 256-bit vectors, and shaped paint eight or sixteen at a time. Each lane does the scalar
+// Blend's IEEE operations in the scalar order, so the stored bytes are the same as the per-pixel walk's; the
+// exhaustive byte tests hold this in place.
 #include <cstddef>
 #include <cstdint>
 
@@ -32,6 +33,13 @@ struct SolidMemo {
 bool WideSolidAvailable();
 // Tests switch the wide form off to check the narrow one on the same machine.
 void SetWideSolidEnabled(bool enabled);
+
+// The shaped form's lane width: 16 pixels a block where the processor has AVX-512 (F, BW and VL), else 8. Every
+// width stores the same bytes. Tests and benchmarks force one (8 or 16) to check or time each on the same
+// machine; 0, or a width this processor lacks, goes back to the widest it has.
+bool ShapedLanesSupported(int lanes);
+void ForceShapedLanes(int lanes);
+int ShapedLanes();
 
 // A run of n pixels from p.
 struct SolidSpan {

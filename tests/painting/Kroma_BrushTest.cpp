@@ -468,11 +468,46 @@ TEST(Kroma_Brush, SolidPaintMatchesThePlainWalkOnEveryBytePair) {
     kroma_walk::SetWideSolidEnabled(true);
 }
 
-// Shaped stamps on 4-byte canvases go eight pixels at a time, gathering the shape's texels. They must give the
-// plain walk's bytes for every shape layout the fast form reads, for shapes of fewer than four texels' worth of
-// words and single rows or columns (where both wrap neighbours are the same texel), in both wrap modes, and for
-// paints past the clamps; the narrow form on the same cases shows the comparison itself is sound.
-TEST(Kroma_Brush, ShapedStampsMatchThePlainWalkByteForByte) {
+// The ways a shaped stamp can be painted: sixteen or eight pixels a block, or pixel by pixel. Each test below runs
+// on every one this processor has and skips, naming it, any it lacks.
+struct ShapedPath {
+    const char* name;
+    int lanes;  // 0: the per-pixel walk
+};
+
+void PrintTo(const ShapedPath& path, std::ostream* os) { *os << path.name; }
+
+class Kroma_BrushShapedPath : public ::testing::TestWithParam<ShapedPath> {
+protected:
+    void SetUp() override {
+        const ShapedPath& path = GetParam();
+        if (path.lanes != 0 && (!kroma_walk::WideSolidAvailable() || !kroma_walk::ShapedLanesSupported(path.lanes)))
+            GTEST_SKIP() << "this processor has no " << path.name << " form";
+        kroma_walk::SetWideSolidEnabled(path.lanes != 0);
+        kroma_walk::ForceShapedLanes(path.lanes);
+        if (path.lanes != 0) ASSERT_EQ(kroma_walk::ShapedLanes(), path.lanes);
+    }
+    void TearDown() override {
+        kroma_walk::SetWideSolidEnabled(true);
+        kroma_walk::ForceShapedLanes(0);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Kroma_BrushShapedPath,
+                         ::testing::Values(ShapedPath{"sixteen-lane", 16}, ShapedPath{"eight-lane", 8},
+                                           ShapedPath{"per-pixel", 0}),
+                         [](const ::testing::TestParamInfo<ShapedPath>& info) {
+                             return std::string(info.param.lanes == 16  ? "Lanes16"
+                                                : info.param.lanes == 8 ? "Lanes8"
+                                                                        : "PerPixel");
+                         });
+
+// Shaped stamps on 4-byte canvases go a block of pixels at a time, gathering the shape's texels. They must give
+// the plain walk's bytes for every shape layout the fast forms read, for shapes of fewer than four texels' worth
+// of words and single rows or columns (where both wrap neighbours are the same texel), in both wrap modes, and for
+// paints past the clamps; the per-pixel path on the same cases shows the comparison itself is sound. Stamps of
+// random size and place give runs that start and end anywhere in a block.
+TEST_P(Kroma_BrushShapedPath, ShapedStampsMatchThePlainWalkByteForByte) {
     struct ShapeCase {
         int w, h;
         TextureFormat format;
@@ -495,42 +530,82 @@ TEST(Kroma_Brush, ShapedStampsMatchThePlainWalkByteForByte) {
                             {{0.2f, 0.7f, 1e30f, 0.001f}, -0.5f}, {{0.5f, 0.5f, 0.5f, 0.75f}, nan}};
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> pos(-10, 74), size(0.5f, 90), angle(-4, 4);
-    for (bool wide : {true, false}) {
-        kroma_walk::SetWideSolidEnabled(wide);
-        for (const ShapeCase& sc : shapes)
-            for (TextureFormat format : canvases)
-                for (int mode = 0; mode < 7; ++mode)
-                    for (int variant = 0; variant < 8; ++variant) {
-                        auto shape = RandomTexture(rng, sc.w, sc.h, sc.format);
-                        shape->wrapMode = sc.wrap;
-                        auto canvas = RandomTexture(rng, 64, 48, format);
-                        auto expected = std::make_shared<Texture2D>(*canvas);
-                        const Paint& paint = paints[variant % 4];
-                        Kroma_Brush b;
-                        b.Blend = static_cast<Kroma_BlendMode>(mode);
-                        b.Color = paint.color;
-                        b.Opacity = paint.opacity;
-                        b.Shape = shape;
-                        // Upright and unscaled, stretched, then turned: the shape's texels step by one, by less
-                        // or more, and along both axes at once.
-                        const float ang = variant < 2 ? 0.0f : angle(rng);
-                        const Vector2 extent = variant == 0 ? Vector2{64, 64} : Vector2{size(rng), size(rng)};
-                        const Kroma_Matrix m = Kroma_Helper::CreateMatrix({pos(rng), pos(rng)}, extent, ang);
-                        b.Paint(canvas.get(), m);
-                        PlainStamp(*expected, b, m);
-                        ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
-                            << (wide ? "wide" : "narrow") << " shape " << sc.w << "x" << sc.h << " "
-                            << TextureFormatName(sc.format) << " canvas " << TextureFormatName(format) << " mode "
-                            << mode << " variant " << variant;
-                    }
-    }
-    kroma_walk::SetWideSolidEnabled(true);
+    for (const ShapeCase& sc : shapes)
+        for (TextureFormat format : canvases)
+            for (int mode = 0; mode < 7; ++mode)
+                for (int variant = 0; variant < 8; ++variant) {
+                    auto shape = RandomTexture(rng, sc.w, sc.h, sc.format);
+                    shape->wrapMode = sc.wrap;
+                    auto canvas = RandomTexture(rng, 64, 48, format);
+                    auto expected = std::make_shared<Texture2D>(*canvas);
+                    const Paint& paint = paints[variant % 4];
+                    Kroma_Brush b;
+                    b.Blend = static_cast<Kroma_BlendMode>(mode);
+                    b.Color = paint.color;
+                    b.Opacity = paint.opacity;
+                    b.Shape = shape;
+                    // Upright and unscaled, stretched, then turned: the shape's texels step by one, by less
+                    // or more, and along both axes at once.
+                    const float ang = variant < 2 ? 0.0f : angle(rng);
+                    const Vector2 extent = variant == 0 ? Vector2{64, 64} : Vector2{size(rng), size(rng)};
+                    const Kroma_Matrix m = Kroma_Helper::CreateMatrix({pos(rng), pos(rng)}, extent, ang);
+                    b.Paint(canvas.get(), m);
+                    PlainStamp(*expected, b, m);
+                    ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
+                        << GetParam().name << " shape " << sc.w << "x" << sc.h << " "
+                        << TextureFormatName(sc.format) << " canvas " << TextureFormatName(format) << " mode "
+                        << mode << " variant " << variant;
+                }
+}
+
+// A random canvas rarely gives a block that repeats the one before, so the shortcut that hands such a block the
+// last block's answer seldom runs there. Here it runs on most blocks: a flat canvas, partly painted over already,
+// under shapes with plateaus (whole blocks of equal samples) that step to other levels and to nothing, upright,
+// stretched and turned.
+TEST_P(Kroma_BrushShapedPath, ShapedStampsOnFlatCanvasesMatchThePlainWalk) {
+    auto plateaus = [](int w, int h, TextureFormat format) {
+        auto shape = std::make_shared<Texture2D>(w, h, format);
+        std::vector<Color32> px(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t level = (x / 8 + y / 8) % 3 == 0 ? 0 : ((x / 8 + y / 8) % 3 == 1 ? 255 : 96);
+                px[size_t(y) * size_t(w) + size_t(x)] = {uint8_t(255 - level / 2), 200, level, level};
+            }
+        shape->SetPixels32(px);
+        shape->wrapMode = TextureWrapMode::Clamp;
+        return shape;
+    };
+    const std::shared_ptr<Texture2D> shapes[] = {plateaus(64, 64, TextureFormat::Alpha8),
+                                                 plateaus(48, 40, TextureFormat::RGBA32)};
+    const Kroma_Matrix placements[] = {
+        Kroma_Helper::CreateMatrix({40, 30}, {64, 64}, 0.0f), Kroma_Helper::CreateMatrix({37.5f, 29}, {70, 52}, 0.0f),
+        Kroma_Helper::CreateMatrix({41, 33}, {60, 58}, 0.5f)};
+    for (const auto& shape : shapes)
+        for (int mode = 0; mode < 7; ++mode)
+            for (size_t place = 0; place < std::size(placements); ++place) {
+                auto canvas = Canvas(96, 72, {200, 180, 160, 255});
+                // A second level on part of the canvas, so runs of equal pixels change mid-row.
+                for (int y = 20; y < 50; ++y)
+                    for (int x = 44; x < 96; ++x) canvas->SetPixel(x, y, Color{0.2f, 0.4f, 0.6f, 0.5f});
+                canvas->Apply();
+                auto expected = std::make_shared<Texture2D>(*canvas);
+                Kroma_Brush b;
+                b.Blend = static_cast<Kroma_BlendMode>(mode);
+                b.Color = {0.9f, 0.1f, 0.3f, 0.6f};
+                b.Opacity = 0.8f;
+                b.Shape = shape;
+                b.Paint(canvas.get(), placements[place]);
+                PlainStamp(*expected, b, placements[place]);
+                ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
+                    << GetParam().name << " shape " << TextureFormatName(shape->format()) << " mode " << mode
+                    << " placement " << place;
+            }
 }
 
 // Turned stamps read a small Alpha8 shape through a table of its texels kept from one stamp to the next. The
 // table must follow the shape: the same texture with new bytes or another wrap mode, and a second shape of the
 // same size, are each painted as the plain walk paints them; a shape too large for the table is gathered.
-TEST(Kroma_Brush, TurnedShapedStampsFollowTheShapeAsItIsNow) {
+TEST_P(Kroma_BrushShapedPath, TurnedShapedStampsFollowTheShapeAsItIsNow) {
     std::mt19937 rng(5);
     auto shape = RandomTexture(rng, 16, 16, TextureFormat::Alpha8);
     auto twin = RandomTexture(rng, 16, 16, TextureFormat::Alpha8);
@@ -560,7 +635,7 @@ TEST(Kroma_Brush, TurnedShapedStampsFollowTheShapeAsItIsNow) {
         b.Shape = step.use;
         b.Paint(canvas.get(), m);
         PlainStamp(*expected, b, m);
-        ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData()) << step.what;
+        ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData()) << GetParam().name << ": " << step.what;
     }
 }
 
