@@ -485,7 +485,9 @@ protected:
             GTEST_SKIP() << "this processor has no " << path.name << " form";
         kroma_walk::SetWideSolidEnabled(path.lanes != 0);
         kroma_walk::ForceShapedLanes(path.lanes);
-        if (path.lanes != 0) ASSERT_EQ(kroma_walk::ShapedLanes(), path.lanes);
+        if (path.lanes != 0) {
+            ASSERT_EQ(kroma_walk::ShapedLanes(), path.lanes);
+        }
     }
     void TearDown() override {
         kroma_walk::SetWideSolidEnabled(true);
