@@ -361,17 +361,31 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
         }
         key.index = k;
     }
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    auto less = [](const SortKey& a, const SortKey& b) {
         if (a.transparent != b.transparent) return a.transparent < b.transparent;
         if (a.order != b.order) return a.order < b.order;
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
         return a.index < b.index;
-    });
-    std::vector<uint32_t>& order = order_;
-    order.resize(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].index;
+    };
+    // The registries gather in a stable order, so this camera's order of last frame mostly sorts this frame's keys
+    // too. The keys are all distinct (the index breaks ties), so an order under which each key is less than the next
+    // is the one sort would give, and checking that is linear.
+    if (drawOrderFrame_ != frame_) {
+        drawOrderFrame_ = frame_;
+        drawOrderPass_ = 0;
+    }
+    if (drawOrders_.size() <= drawOrderPass_) drawOrders_.resize(drawOrderPass_ + 1);
+    std::vector<uint32_t>& order = drawOrders_[drawOrderPass_++];
+    bool sorted = order.size() == keys.size();
+    for (size_t k = 1; sorted && k < order.size(); ++k) sorted = less(keys[order[k - 1]], keys[order[k]]);
+    if (!sorted) {
+        ++stats_.orderSorts;
+        std::sort(keys.begin(), keys.end(), less);
+        order.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].index;
+    }
     if (items.empty()) {
         if (sky) DrawSky(*sky);
         return;

@@ -42,6 +42,7 @@ public:
         long long texelsUploaded = 0;   // texels sent by all of them
         int bufferAllocations = 0;      // vertex and index buffers given new storage; none in a settled scene
         int shadows = 0;                // blob shadows laid on the ground
+        int orderSorts = 0;             // cameras whose draws were sorted anew rather than kept in last frame's order
     };
 
     GlRenderer();
@@ -209,7 +210,6 @@ private:
         uint32_t subMesh, index;
     };
     std::vector<SortKey> sortKeys_;
-    std::vector<uint32_t> order_;  // items_ in drawing order
     std::vector<UiVertex> ui_;
     const Texture2D* uiTexture_ = nullptr;
     std::vector<UiExitSeen> exitSeen_;  // drawn this frame, in draw order
@@ -225,6 +225,11 @@ private:
     int64_t frame_ = 0;
     bool ready_ = false;
     Stats stats_;
+
+    // Frame cost of the 3D pass: what last frame's gathering and ordering left that this frame can reuse.
+    std::vector<std::vector<uint32_t>> drawOrders_;  // per camera pass of a frame, its items in drawing order
+    size_t drawOrderPass_ = 0;
+    int64_t drawOrderFrame_ = -1;
 };
 
 }  // namespace lip
