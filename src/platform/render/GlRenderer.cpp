@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -172,7 +173,10 @@ bool Outside(const Frustum& f, const Matrix4x4& model, Vector3 mn, Vector3 mx) {
 }
 }  // namespace
 
-GlRenderer::GlRenderer() = default;
+GlRenderer::GlRenderer() {
+    static std::atomic<uint64_t> made{0};
+    rendererId_ = ++made;
+}
 
 GlRenderer::~GlRenderer() {
     if (!ready_) return;
@@ -320,7 +324,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     world->ForEachLive<MeshRenderer>([&](MeshRenderer* r) {
         if (!((mask >> r->gameObject()->layer()) & 1)) return;
         MeshFilter* f = r->filter();
-        if (f && f->sharedMesh) add(*r, Upload(f->sharedMesh), *f->sharedMesh);
+        if (f && f->sharedMesh) add(*r, Upload(*r, f->sharedMesh), *f->sharedMesh);
     });
     world->ForEachLive<SkinnedMeshRenderer>([&](SkinnedMeshRenderer* r) {
         if (!r->sharedMesh || !((mask >> r->gameObject()->layer()) & 1)) return;
@@ -528,8 +532,20 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
     g.revision = mesh.revision();
 }
 
-GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
-    GpuMesh& g = meshes_[mesh.get()];
+GlRenderer::GpuMesh* GlRenderer::Upload(const MeshRenderer& r, const std::shared_ptr<Mesh>& mesh) {
+    // Entries of meshes_ keep their address until Collect erases some, which ends an epoch; renderers' slots from
+    // another renderer or an earlier epoch are looked up again.
+    const uint64_t key = rendererId_ << 32 | static_cast<uint64_t>((frame_ - 1) / kEvictAfterFrames + 1);
+    MeshRenderer::GpuSlot& slot = r.gpuSlot;
+    if (slot.key != key || slot.mesh != mesh.get()) {
+        slot.key = key;
+        slot.mesh = mesh.get();
+        slot.gpu = &meshes_[mesh.get()];
+    }
+    return Upload(*static_cast<GpuMesh*>(slot.gpu), mesh);
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(GpuMesh& g, const std::shared_ptr<Mesh>& mesh) {
     size_t indexCount = 0;
     for (const auto& sub : mesh->subMeshes) indexCount += sub.size();
     // A different mesh at a freed address (another owner), or a mesh edited since (its revision moved), is uploaded

@@ -29,6 +29,7 @@ class Mesh;
 class Texture2D;
 class Canvas;
 class ExitMotion;
+class MeshRenderer;
 class Transform;
 
 class GlRenderer : public EngineSystem {
@@ -174,7 +175,8 @@ private:
     void FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
                       const Vector3* fogFrom = nullptr);
 
-    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    GpuMesh* Upload(const MeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
+    GpuMesh* Upload(GpuMesh& g, const std::shared_ptr<Mesh>& mesh);
     void FillMesh(GpuMesh& g, const Mesh& mesh);
     // Binds the texture to unit 0, uploading it first when it is new or applied since; null binds white.
     bool BindTexture(const std::shared_ptr<const Texture2D>& texture);
@@ -230,6 +232,7 @@ private:
     std::vector<std::vector<uint32_t>> drawOrders_;  // per camera pass of a frame, its items in drawing order
     size_t drawOrderPass_ = 0;
     int64_t drawOrderFrame_ = -1;
+    uint64_t rendererId_ = 0;  // tells renderers' mesh slots filled by another GlRenderer apart
 };
 
 }  // namespace lip

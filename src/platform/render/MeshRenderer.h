@@ -15,6 +15,15 @@ public:
     // the renderer asks for it every frame, and a search of the components was a good part of gathering.
     MeshFilter* filter() const;
 
+    // Where the window pass keeps this renderer's GPU copy of its mesh, so it finds it without a lookup each frame;
+    // the pass trusts it only while the key it stored stands.
+    struct GpuSlot {
+        uint64_t key = 0;
+        const void* mesh = nullptr;
+        void* gpu = nullptr;
+    };
+    mutable GpuSlot gpuSlot;
+
 private:
     mutable MeshFilter* filter_ = nullptr;
     mutable uint64_t filterRevision_ = 0;  // the object's components revision filter_ was found under; 0: never
