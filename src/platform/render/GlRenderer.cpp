@@ -156,14 +156,16 @@ Frustum FrustumOf(const Matrix4x4& vp) {
         }
     return f;
 }
-// Whether the local box [mn, mx] placed by `model` lies wholly outside one of the planes.
-bool Outside(const Frustum& f, const Matrix4x4& model, Vector3 mn, Vector3 mx) {
+// The world box around the local box [mn, mx] placed by `model`: its centre and half extents.
+void PlaceBox(const Matrix4x4& model, Vector3 mn, Vector3 mx, Vector3& c, Vector3& e) {
     const Vector3 lc = (mn + mx) * 0.5f, le = (mx - mn) * 0.5f;
-    const Vector3 c = model.MultiplyPoint3x4(lc);
-    Vector3 e;
+    c = model.MultiplyPoint3x4(lc);
     float* ev = &e.x;
     for (int r = 0; r < 3; ++r)
         ev[r] = std::abs(model.At(r, 0)) * le.x + std::abs(model.At(r, 1)) * le.y + std::abs(model.At(r, 2)) * le.z;
+}
+// Whether the world box of centre c and half extents e lies wholly outside one of the planes.
+bool Outside(const Frustum& f, Vector3 c, Vector3 e) {
     for (const auto& pl : f.p) {
         const float d = pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3];
         const float r = std::abs(pl[0]) * e.x + std::abs(pl[1]) * e.y + std::abs(pl[2]) * e.z;
@@ -306,11 +308,27 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     const int mask = camera.cullingMask;
     // What lies outside the view costs neither instance data nor draws; a runner level is mostly out of view.
     const Frustum frustum = FrustumOf(camera.projectionMatrix() * view);
-    auto add = [&](Renderer& r, GpuMesh* g, const Mesh& mesh) {
+    auto add = [&](Renderer& r, GpuMesh* g, const Mesh& mesh, MeshRenderer::GpuSlot* slot) {
         const auto& mats = r.sharedMaterials();
         if (mats.empty() || !g) return;
-        const Matrix4x4& model = r.transform()->localToWorldMatrix();
-        if (Outside(frustum, model, g->boxMin, g->boxMax)) return;
+        const Transform& t = *r.transform();
+        const Matrix4x4& model = t.localToWorldMatrix();
+        Vector3 c, e;
+        if (!slot) {
+            PlaceBox(model, g->boxMin, g->boxMax, c, e);
+        } else {
+            // Most of a level stands still: its world boxes are placed once, not every frame.
+            const uint64_t revision = t.worldRevision();
+            if (slot->worldRevision != revision || slot->boxMin != g->boxMin || slot->boxMax != g->boxMax) {
+                PlaceBox(model, g->boxMin, g->boxMax, slot->centre, slot->extent);
+                slot->worldRevision = revision;
+                slot->boxMin = g->boxMin;
+                slot->boxMax = g->boxMax;
+            }
+            c = slot->centre;
+            e = slot->extent;
+        }
+        if (Outside(frustum, c, e)) return;
         Vector3 centre = model.MultiplyPoint3x4(mesh.bounds.center);
         float depth = view.MultiplyPoint3x4(centre).z;
         ++stats_.objects;
@@ -324,7 +342,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     world->ForEachLive<MeshRenderer>([&](MeshRenderer* r) {
         if (!((mask >> r->gameObject()->layer()) & 1)) return;
         MeshFilter* f = r->filter();
-        if (f && f->sharedMesh) add(*r, Upload(*r, f->sharedMesh), *f->sharedMesh);
+        if (f && f->sharedMesh) add(*r, Upload(*r, f->sharedMesh), *f->sharedMesh, &r->gpuSlot);
     });
     world->ForEachLive<SkinnedMeshRenderer>([&](SkinnedMeshRenderer* r) {
         if (!r->sharedMesh || !((mask >> r->gameObject()->layer()) & 1)) return;
@@ -333,7 +351,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
             // A pose that did not change since the last frame is not sent again.
             if (!g.vao || g.source != posed || g.revision != posed->revision()) FillMesh(g, *posed);
             g.lastUsed = frame_;
-            add(*r, &g, *posed);
+            add(*r, &g, *posed, nullptr);
         }
     });
 }

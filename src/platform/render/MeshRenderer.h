@@ -2,6 +2,7 @@
 // Draws the MeshFilter's mesh on the same object, one material per sub-mesh.
 #include <cstdint>
 
+#include "platform/core/Math.h"
 #include "platform/render/Renderer.h"
 
 namespace lip {
@@ -21,6 +22,10 @@ public:
         uint64_t key = 0;
         const void* mesh = nullptr;
         void* gpu = nullptr;
+        // The mesh's box placed in the world (centre and half extents), for the view test, at the transform's
+        // world revision and from the local box it was placed from.
+        uint64_t worldRevision = 0;
+        Vector3 boxMin, boxMax, centre, extent;
     };
     mutable GpuSlot gpuSlot;
 
