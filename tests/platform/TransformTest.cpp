@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/Harness.h"
 
 using namespace lip;
@@ -103,6 +105,43 @@ TEST(Transform, AxesAndPointsFollowRotationAndScale) {
     t->SetPosition({1, 0, 0});
     ExpectNear(t->TransformPoint({1, 0, 0}), {1, 0, -2});
     ExpectNear(t->InverseTransformPoint({1, 0, -2}), {1, 0, 0});
+}
+
+// What keeps a value derived from a world matrix trusts this revision: every change that can move the matrix, on the
+// object or above it, must move it, and reading must not.
+TEST(Transform, WorldRevisionMovesWithEveryChangeThatCanMoveTheWorldMatrix) {
+    Harness h;
+    GameObject* root = h.Create("R");
+    GameObject* mid = h.Create("M", root);
+    GameObject* leaf = h.Create("L", mid);
+    GameObject* other = h.Create("O");
+    Transform* t = leaf->transform();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"own position", [&] { t->SetLocalPosition({1, 2, 3}); }},
+        {"own rotation", [&] { t->SetLocalRotation(Quaternion::Euler(0, 30, 0)); }},
+        {"own scale", [&] { t->SetLocalScale({2, 1, 1}); }},
+        {"grandparent moved", [&] { root->transform()->SetPosition({0, 5, 0}); }},
+        {"parent rotated", [&] { mid->transform()->SetRotation(Quaternion::Euler(10, 0, 0)); }},
+        {"re-parented keeping the world pose", [&] { leaf->transform()->SetParent(other->transform(), true); }},
+        {"re-parented keeping the local pose", [&] { leaf->transform()->SetParent(mid->transform(), false); }},
+        {"world position set to the same", [&] { t->SetPosition(t->position()); }},
+    };
+    for (auto& c : cases) {
+        const uint64_t before = t->worldRevision();
+        EXPECT_NE(before, 0u) << c.what;
+        EXPECT_EQ(t->worldRevision(), before) << "reading moved it, before: " << c.what;
+        t->localToWorldMatrix();
+        EXPECT_EQ(t->worldRevision(), before) << c.what;
+        c.change();
+        EXPECT_NE(t->worldRevision(), before) << c.what;
+    }
+    // A sibling's change leaves it standing.
+    const uint64_t settled = t->worldRevision();
+    h.Create("S", mid)->transform()->SetLocalPosition({9, 9, 9});
+    EXPECT_EQ(t->worldRevision(), settled);
 }
 
 }  // namespace

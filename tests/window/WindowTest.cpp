@@ -212,6 +212,24 @@ TEST_F(WindowTest, TransparentObjectsBlendFarToNear) {
     EXPECT_GT(c[0], 40) << "the far quad should show through";
 }
 
+TEST_F(WindowTest, DrawOrderIsKeptOnlyWhileItStillSortsAndRenderersFindTheirMeshAfterAnEviction) {
+    ProbeResult r = RunProbe("reorder");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at("sorts_first"), std::vector<int>{1}) << r.output;
+    EXPECT_EQ(r.at("sorts_settled"), std::vector<int>{0}) << "a settled frame should keep last frame's order";
+    EXPECT_EQ(r.at("sorts_swapped"), std::vector<int>{1}) << r.output;
+    auto before = r.at("centre_before"), after = r.at("centre_after");
+    ASSERT_EQ(before.size(), 3u) << r.output;
+    ASSERT_EQ(after.size(), 3u) << r.output;
+    // The nearer quad keeps half its strength, the farther a quarter: blue over red, then red over blue.
+    EXPECT_GT(before[2], before[0] + 30) << r.output;
+    EXPECT_GT(after[0], after[2] + 30) << "the old order was kept after the quads traded places\n" << r.output;
+    auto box = r.at("box");
+    ASSERT_EQ(box.size(), 3u) << r.output;
+    EXPECT_GT(box[1], 120) << r.output;
+    EXPECT_LT(box[0], 60);
+}
+
 TEST_F(WindowTest, BlobShadowDarkensTheFloorUnderItsObjectUntilItRisesOrThePassIsOff) {
     ProbeResult r = RunProbe("shadow");
     ASSERT_EQ(r.exitCode, 0) << r.output;

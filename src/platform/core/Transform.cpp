@@ -27,6 +27,7 @@ void Transform::Recompute() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    ++worldRevision_;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {

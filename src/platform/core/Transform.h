@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of an object, local to its parent, with ordered children. World values are derived
 // and cached; a change marks the subtree stale (a clean node always has clean ancestors, so marking stops early).
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
     Vector3 up() const { return rotation() * Vector3::Up(); }
 
     const Matrix4x4& localToWorldMatrix() const;
+    // Moves each time the world matrix is recomputed (never 0), so what is derived from the matrix can be kept
+    // while it stands.
+    uint64_t worldRevision() const {
+        if (dirty_) Recompute();
+        return worldRevision_;
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -81,6 +88,7 @@ private:
     mutable bool dirty_ = true;
     mutable Matrix4x4 localToWorld_;
     mutable Quaternion worldRotation_;
+    mutable uint64_t worldRevision_ = 0;
 };
 
 }  // namespace lip

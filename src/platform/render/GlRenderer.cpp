@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -155,14 +156,16 @@ Frustum FrustumOf(const Matrix4x4& vp) {
         }
     return f;
 }
-// Whether the local box [mn, mx] placed by `model` lies wholly outside one of the planes.
-bool Outside(const Frustum& f, const Matrix4x4& model, Vector3 mn, Vector3 mx) {
+// The world box around the local box [mn, mx] placed by `model`: its centre and half extents.
+void PlaceBox(const Matrix4x4& model, Vector3 mn, Vector3 mx, Vector3& c, Vector3& e) {
     const Vector3 lc = (mn + mx) * 0.5f, le = (mx - mn) * 0.5f;
-    const Vector3 c = model.MultiplyPoint3x4(lc);
-    Vector3 e;
+    c = model.MultiplyPoint3x4(lc);
     float* ev = &e.x;
     for (int r = 0; r < 3; ++r)
         ev[r] = std::abs(model.At(r, 0)) * le.x + std::abs(model.At(r, 1)) * le.y + std::abs(model.At(r, 2)) * le.z;
+}
+// Whether the world box of centre c and half extents e lies wholly outside one of the planes.
+bool Outside(const Frustum& f, Vector3 c, Vector3 e) {
     for (const auto& pl : f.p) {
         const float d = pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3];
         const float r = std::abs(pl[0]) * e.x + std::abs(pl[1]) * e.y + std::abs(pl[2]) * e.z;
@@ -172,7 +175,10 @@ bool Outside(const Frustum& f, const Matrix4x4& model, Vector3 mn, Vector3 mx) {
 }
 }  // namespace
 
-GlRenderer::GlRenderer() = default;
+GlRenderer::GlRenderer() {
+    static std::atomic<uint64_t> made{0};
+    rendererId_ = ++made;
+}
 
 GlRenderer::~GlRenderer() {
     if (!ready_) return;
@@ -302,11 +308,27 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     const int mask = camera.cullingMask;
     // What lies outside the view costs neither instance data nor draws; a runner level is mostly out of view.
     const Frustum frustum = FrustumOf(camera.projectionMatrix() * view);
-    auto add = [&](Renderer& r, GpuMesh* g, const Mesh& mesh) {
+    auto add = [&](Renderer& r, GpuMesh* g, const Mesh& mesh, MeshRenderer::GpuSlot* slot) {
         const auto& mats = r.sharedMaterials();
         if (mats.empty() || !g) return;
-        const Matrix4x4& model = r.transform()->localToWorldMatrix();
-        if (Outside(frustum, model, g->boxMin, g->boxMax)) return;
+        const Transform& t = *r.transform();
+        const Matrix4x4& model = t.localToWorldMatrix();
+        Vector3 c, e;
+        if (!slot) {
+            PlaceBox(model, g->boxMin, g->boxMax, c, e);
+        } else {
+            // Most of a level stands still: its world boxes are placed once, not every frame.
+            const uint64_t revision = t.worldRevision();
+            if (slot->worldRevision != revision || slot->boxMin != g->boxMin || slot->boxMax != g->boxMax) {
+                PlaceBox(model, g->boxMin, g->boxMax, slot->centre, slot->extent);
+                slot->worldRevision = revision;
+                slot->boxMin = g->boxMin;
+                slot->boxMax = g->boxMax;
+            }
+            c = slot->centre;
+            e = slot->extent;
+        }
+        if (Outside(frustum, c, e)) return;
         Vector3 centre = model.MultiplyPoint3x4(mesh.bounds.center);
         float depth = view.MultiplyPoint3x4(centre).z;
         ++stats_.objects;
@@ -320,7 +342,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
     world->ForEachLive<MeshRenderer>([&](MeshRenderer* r) {
         if (!((mask >> r->gameObject()->layer()) & 1)) return;
         MeshFilter* f = r->filter();
-        if (f && f->sharedMesh) add(*r, Upload(f->sharedMesh), *f->sharedMesh);
+        if (f && f->sharedMesh) add(*r, Upload(*r, f->sharedMesh), *f->sharedMesh, &r->gpuSlot);
     });
     world->ForEachLive<SkinnedMeshRenderer>([&](SkinnedMeshRenderer* r) {
         if (!r->sharedMesh || !((mask >> r->gameObject()->layer()) & 1)) return;
@@ -329,7 +351,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
             // A pose that did not change since the last frame is not sent again.
             if (!g.vao || g.source != posed || g.revision != posed->revision()) FillMesh(g, *posed);
             g.lastUsed = frame_;
-            add(*r, &g, *posed);
+            add(*r, &g, *posed, nullptr);
         }
     });
 }
@@ -361,17 +383,31 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
         }
         key.index = k;
     }
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    auto less = [](const SortKey& a, const SortKey& b) {
         if (a.transparent != b.transparent) return a.transparent < b.transparent;
         if (a.order != b.order) return a.order < b.order;
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
         return a.index < b.index;
-    });
-    std::vector<uint32_t>& order = order_;
-    order.resize(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].index;
+    };
+    // The registries gather in a stable order, so this camera's order of last frame mostly sorts this frame's keys
+    // too. The keys are all distinct (the index breaks ties), so an order under which each key is less than the next
+    // is the one sort would give, and checking that is linear.
+    if (drawOrderFrame_ != frame_) {
+        drawOrderFrame_ = frame_;
+        drawOrderPass_ = 0;
+    }
+    if (drawOrders_.size() <= drawOrderPass_) drawOrders_.resize(drawOrderPass_ + 1);
+    std::vector<uint32_t>& order = drawOrders_[drawOrderPass_++];
+    bool sorted = order.size() == keys.size();
+    for (size_t k = 1; sorted && k < order.size(); ++k) sorted = less(keys[order[k - 1]], keys[order[k]]);
+    if (!sorted) {
+        ++stats_.orderSorts;
+        std::sort(keys.begin(), keys.end(), less);
+        order.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].index;
+    }
     if (items.empty()) {
         if (sky) DrawSky(*sky);
         return;
@@ -514,8 +550,20 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
     g.revision = mesh.revision();
 }
 
-GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
-    GpuMesh& g = meshes_[mesh.get()];
+GlRenderer::GpuMesh* GlRenderer::Upload(const MeshRenderer& r, const std::shared_ptr<Mesh>& mesh) {
+    // Entries of meshes_ keep their address until Collect erases some, which ends an epoch; renderers' slots from
+    // another renderer or an earlier epoch are looked up again.
+    const uint64_t key = rendererId_ << 32 | static_cast<uint64_t>((frame_ - 1) / kEvictAfterFrames + 1);
+    MeshRenderer::GpuSlot& slot = r.gpuSlot;
+    if (slot.key != key || slot.mesh != mesh.get()) {
+        slot.key = key;
+        slot.mesh = mesh.get();
+        slot.gpu = &meshes_[mesh.get()];
+    }
+    return Upload(*static_cast<GpuMesh*>(slot.gpu), mesh);
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(GpuMesh& g, const std::shared_ptr<Mesh>& mesh) {
     size_t indexCount = 0;
     for (const auto& sub : mesh->subMeshes) indexCount += sub.size();
     // A different mesh at a freed address (another owner), or a mesh edited since (its revision moved), is uploaded

@@ -29,6 +29,7 @@ class Mesh;
 class Texture2D;
 class Canvas;
 class ExitMotion;
+class MeshRenderer;
 class Transform;
 
 class GlRenderer : public EngineSystem {
@@ -42,6 +43,7 @@ public:
         long long texelsUploaded = 0;   // texels sent by all of them
         int bufferAllocations = 0;      // vertex and index buffers given new storage; none in a settled scene
         int shadows = 0;                // blob shadows laid on the ground
+        int orderSorts = 0;             // cameras whose draws were sorted anew rather than kept in last frame's order
     };
 
     GlRenderer();
@@ -173,7 +175,8 @@ private:
     void FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
                       const Vector3* fogFrom = nullptr);
 
-    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    GpuMesh* Upload(const MeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
+    GpuMesh* Upload(GpuMesh& g, const std::shared_ptr<Mesh>& mesh);
     void FillMesh(GpuMesh& g, const Mesh& mesh);
     // Binds the texture to unit 0, uploading it first when it is new or applied since; null binds white.
     bool BindTexture(const std::shared_ptr<const Texture2D>& texture);
@@ -209,7 +212,6 @@ private:
         uint32_t subMesh, index;
     };
     std::vector<SortKey> sortKeys_;
-    std::vector<uint32_t> order_;  // items_ in drawing order
     std::vector<UiVertex> ui_;
     const Texture2D* uiTexture_ = nullptr;
     std::vector<UiExitSeen> exitSeen_;  // drawn this frame, in draw order
@@ -225,6 +227,12 @@ private:
     int64_t frame_ = 0;
     bool ready_ = false;
     Stats stats_;
+
+    // Frame cost of the 3D pass: what last frame's gathering and ordering left that this frame can reuse.
+    std::vector<std::vector<uint32_t>> drawOrders_;  // per camera pass of a frame, its items in drawing order
+    size_t drawOrderPass_ = 0;
+    int64_t drawOrderFrame_ = -1;
+    uint64_t rendererId_ = 0;  // tells renderers' mesh slots filled by another GlRenderer apart
 };
 
 }  // namespace lip

@@ -15,6 +15,8 @@
 //                the buffer storage GL was given and the GL objects held, over its second 120 frames
 //   shadow       a floor beside a box with a blob shadow, with the shadow pass on and off
 //   sky          a near and a far box against the sky, and the sky at the top and at the horizon
+//   reorder      two half-transparent quads that trade places after a settled frame, and a box whose renderer is off
+//                past a mesh eviction while its mesh is replaced, then on again
 #include <SDL.h>
 
 #include <algorithm>
@@ -460,6 +462,49 @@ int TransparentOrder() {
     return 0;
 }
 
+int Reorder() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    GameObject* cam = p.MakeCamera();
+    auto quad = [&](const char* name, float z, Color c) {
+        GameObject* go = p.engine.world().CreateObject(name);
+        go->transform()->SetPosition({0, 0, z});
+        go->transform()->SetLocalScale({3, 3, 1});
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::CreateQuad();
+        auto m = std::make_shared<Material>("Unlit/Transparent", name);
+        m->SetColor(c);
+        m->renderQueue = Material::TransparentQueue;
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return go;
+    };
+    GameObject* blue = quad("Blue", 0, Color(0, 0, 1, 0.5f));
+    quad("Red", 2, Color(1, 0, 0, 0.5f));
+    MeshRenderer* box = p.MakeBox("Box", {0, -2.5f, 2}, Color(0, 1, 0, 1));
+    Camera* c = cam->GetComponent<Camera>();
+    const Vector2 centre = c->WorldToScreenPoint({0, 0, 0}).xy(), boxAt = c->WorldToScreenPoint({0, -2.5f, 1.5f}).xy();
+    const auto& stats = p.session.renderer().stats();
+    p.Frame();
+    std::printf("sorts_first %d\n", stats.orderSorts);
+    p.session.window().SwapBuffers();
+    p.Frame();
+    std::printf("sorts_settled %d\n", stats.orderSorts);
+    p.PrintPixel("centre_before", centre);
+    p.session.window().SwapBuffers();
+    blue->transform()->SetPosition({0, 0, 4});
+    p.Frame();
+    std::printf("sorts_swapped %d\n", stats.orderSorts);
+    p.PrintPixel("centre_after", centre);
+    p.session.window().SwapBuffers();
+    // Off for longer than the renderer keeps unused meshes, and given a new mesh meanwhile: what it held is gone.
+    box->SetEnabled(false);
+    probe::ShowFrames(p.engine, p.session, 260);
+    box->gameObject()->GetComponent<MeshFilter>()->sharedMesh = Mesh::CreateCube();
+    box->SetEnabled(true);
+    p.Frame();
+    p.PrintPixel("box", boxAt);
+    return 0;
+}
+
 int SafeArea() {
     Probe p;
     if (!p.Open(false, 100)) return 2;
@@ -560,13 +605,14 @@ int main(int argc, char** argv) {
     else if (mode == "inspector") rc = InspectorToggle();
     else if (mode == "safearea") rc = SafeArea();
     else if (mode == "transparent") rc = TransparentOrder();
+    else if (mode == "reorder") rc = Reorder();
     else if (mode == "shadow") rc = ShadowPass();
     else if (mode == "sky") rc = SkyAndFog();
     else if (mode == "effects" && argc > 2) rc = Effects(argv[2]);
     else if (mode == "button") rc = ButtonPress();
     else if (mode == "sound") rc = Sound(!(argc > 2 && std::string(argv[2]) == "--nosound"));
     else {
-        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | steady | inspector | safearea | transparent | shadow | sky | effects PNG | sound [--nosound]\n");
+        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | steady | inspector | safearea | transparent | reorder | shadow | sky | effects PNG | sound [--nosound]\n");
         return 2;
     }
     std::fflush(stdout);
