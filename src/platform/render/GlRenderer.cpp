@@ -177,6 +177,7 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteVertexArrays(1, &dynVao_);
+    glDeleteVertexArrays(1, &flatVao_);
     stream_.Release();
 }
 
@@ -207,6 +208,10 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile) {
     shadowDot_->Apply(false);
     if (!fontFile.empty()) font_.Load(fontFile);
     glGenVertexArrays(1, &dynVao_);
+    glGenVertexArrays(1, &flatVao_);
+    glBindVertexArray(flatVao_);
+    for (int a : {0, 2, 3}) glEnableVertexAttribArray(a);
+    glBindVertexArray(0);
     ready_ = true;
     return true;
 }
@@ -256,8 +261,8 @@ void GlRenderer::RenderFrame() {
 }
 
 size_t GlRenderer::glObjectCount() const {
-    // Each mesh holds a vertex array, a vertex buffer and an index buffer; the renderer's own vertex array adds one.
-    return 3 * (meshes_.size() + dynamicMeshes_.size()) + textures_.size() + stream_.bufferCount() + 1;
+    // Each mesh holds a vertex array, a vertex buffer and an index buffer; the renderer's own two vertex arrays add two.
+    return 3 * (meshes_.size() + dynamicMeshes_.size()) + textures_.size() + stream_.bufferCount() + 2;
 }
 
 void GlRenderer::DrawCamera(Camera& camera, bool first) {
@@ -616,6 +621,7 @@ void GlRenderer::Collect() {
         }
     }
     std::erase_if(textRuns_, [&](const auto& e) { return frame_ - e.second.lastUsed > kEvictAfterFrames; });
+    std::erase_if(uiTextRuns_, [&](const auto& e) { return frame_ - e.second.lastUsed > kEvictAfterFrames; });
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {
             glDeleteTextures(1, &it->second.id);
@@ -718,16 +724,6 @@ void GlRenderer::DrawShadows(const Matrix4x4& viewProj) {
 void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
                               const Vector3* fogFrom) {
     if (verts.empty()) return;
-    std::vector<float>& v = flushVertices_;
-    v.resize(verts.size() * kFloatsPerVertex);
-    for (size_t i = 0; i < verts.size(); ++i) {
-        const UiVertex& s = verts[i];
-        float* o = &v[i * kFloatsPerVertex];
-        o[0] = s.x; o[1] = s.y; o[2] = s.z;
-        o[3] = 0; o[4] = 0; o[5] = -1;
-        o[6] = s.u; o[7] = s.v;
-        o[8] = s.r; o[9] = s.g; o[10] = s.b; o[11] = s.a;
-    }
     glUseProgram(unlit_.id());
     Uniform(unlit_.viewProj, viewProj);
     SetFog(unlit_, fogFrom ? *fogFrom : Vector3{}, fogFrom != nullptr);
@@ -736,13 +732,23 @@ void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2
     if (unlit_.tex >= 0) glUniform1i(unlit_.tex, 0);
     bool alphaOnly = BindTexture(texture);
     if (unlit_.alphaFromRed >= 0) glUniform1i(unlit_.alphaFromRed, alphaOnly ? 1 : 0);
-    glBindVertexArray(dynVao_);
-    stream_.Upload(v.data(), v.size() * sizeof(float));
-    SetAttribPointers();
+    // The vertices go as they were built: widening each to the mesh layout first was most of this pass's own time,
+    // and the unlit program reads no normal.
+    glBindVertexArray(flatVao_);
+    stream_.Upload(verts.data(), verts.size() * sizeof(UiVertex));
+    SetFlatAttribPointers();
     SetIdentityInstance();
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
     ++stats_.drawCalls;
     glBindVertexArray(0);
+}
+
+void GlRenderer::SetFlatAttribPointers() {
+    static_assert(sizeof(UiVertex) == 9 * sizeof(float), "UiVertex is uploaded as it stands");
+    const GLsizei stride = sizeof(UiVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
 }
 
 bool GlRenderer::BindTexture(const Texture2D* texture) {
@@ -759,6 +765,46 @@ bool GlRenderer::BindTexture(const Texture2D* texture) {
     return BindTexture(std::shared_ptr<const Texture2D>(white_));
 }
 
+void GlRenderer::SortParticlesFarToNear() {
+    std::vector<ParticleRef>& all = particles_;
+    const size_t n = all.size();
+    // A radix sort of each distance's bits as an unsigned key, far first: a few linear passes instead of a
+    // comparison sort, which with hundreds of particles a frame was most of this pass. Equal distances keep their
+    // gathering order. A pass whose byte is the same for every particle (the sign and exponent, mostly) is skipped.
+    std::vector<uint32_t>& keys = particleKeys_;
+    keys.resize(n);
+    uint32_t counts[4][256] = {};
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t k;
+        std::memcpy(&k, &all[i].d, sizeof k);
+        k = (k & 0x80000000u) ? ~k : k | 0x80000000u;  // the float's order as unsigned
+        k = ~k;                                          // far first
+        keys[i] = k;
+        for (int b = 0; b < 4; ++b) ++counts[b][(k >> (8 * b)) & 0xff];
+    }
+    std::vector<ParticleRef>& to = particleScratch_;
+    std::vector<uint32_t>& toKeys = particleKeysScratch_;
+    to.resize(n);
+    toKeys.resize(n);
+    for (int b = 0; b < 4; ++b) {
+        uint32_t* c = counts[b];
+        if (c[(keys[0] >> (8 * b)) & 0xff] == n) continue;
+        uint32_t at = 0;
+        for (int d = 0; d < 256; ++d) {
+            const uint32_t here = c[d];
+            c[d] = at;
+            at += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t slot = c[(keys[i] >> (8 * b)) & 0xff]++;
+            to[slot] = all[i];
+            toKeys[slot] = keys[i];
+        }
+        std::swap(all, to);
+        std::swap(keys, toKeys);
+    }
+}
+
 void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     if (!Engine::Current()) return;
     World& world = Engine::Current()->world();
@@ -768,21 +814,21 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     all.clear();
     world.ForEachLive<ParticleSystem>([&](ParticleSystem* ps) {
         if (!((camera.cullingMask >> ps->gameObject()->layer()) & 1)) return;
-        for (const Particle& p : ps->particles()) all.push_back({&p, Vector3::Dot(p.position - cp, fwd)});
+        for (const Particle& p : ps->particles())
+            all.push_back({&p, Vector3::Dot(p.position - cp, fwd)});
     });
     if (all.empty()) return;
-    std::sort(all.begin(), all.end(), [](const ParticleRef& a, const ParticleRef& b) { return a.d > b.d; });
+    SortParticlesFarToNear();
     std::vector<UiVertex>& v = dynamicVerts_;
-    v.clear();
-    v.reserve(all.size() * 6);
+    v.resize(all.size() * 6);
+    UiVertex* o = v.data();
     for (const ParticleRef& e : all) {
         const Particle& p = *e.p;
         Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
         Vector3 c[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
-        float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int k : {0, 2, 1, 0, 3, 2}) {
-            v.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], p.color.r, p.color.g, p.color.b, p.color.a});
-        }
+        constexpr float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k : {0, 2, 1, 0, 3, 2})
+            *o++ = {c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], p.color.r, p.color.g, p.color.b, p.color.a};
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -794,56 +840,82 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     glEnable(GL_CULL_FACE);
 }
 
+void GlRenderer::LayOutTextMesh(const TextMesh& tm, TextRun& run) {
+    run.text = tm.text;
+    run.fontSize = tm.fontSize;
+    run.characterSize = tm.characterSize;
+    run.color = tm.color;
+    run.local.clear();
+    float size = tm.fontSize > 0 ? static_cast<float>(tm.fontSize) : UiFont::kBakeSize;
+    float k = kTextMeshUnitsPerPixel * tm.characterSize;
+    float w = 0;
+    int lines = 1;
+    for (char ch : tm.text) lines += ch == '\n';
+    size_t start = 0;
+    while (start <= tm.text.size()) {
+        size_t end = std::min(tm.text.find('\n', start), tm.text.size());
+        w = std::max(w, font_.MeasureLine(std::string_view(tm.text).substr(start, end - start), size));
+        start = end + 1;
+    }
+    // Centred on the object, readable from in front of it (looking along its forward axis).
+    float blockH = font_.LineHeight(size) * static_cast<float>(lines);
+    auto quads = font_.Layout(tm.text, size, {-w * 0.5f, blockH * 0.5f - font_.Ascent(size)}, w, 0.5f);
+    Color col = tm.color;
+    run.local.reserve(quads.size() * 6);
+    for (const auto& q : quads) {
+        Vector3 c[4] = {{q.screen.xMin() * k, q.screen.yMin() * k, 0}, {q.screen.xMax() * k, q.screen.yMin() * k, 0},
+                        {q.screen.xMax() * k, q.screen.yMax() * k, 0}, {q.screen.xMin() * k, q.screen.yMax() * k, 0}};
+        float uv[4][2] = {{q.uv.xMin(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMax()},
+                          {q.uv.xMin(), q.uv.yMax()}};
+        for (int i : {0, 3, 2, 0, 2, 1})
+            run.local.push_back({c[i].x, c[i].y, c[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
+    }
+}
+
 void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
     if (!font_.loaded()) return;
     if (!Engine::Current()) return;
     World& world = Engine::Current()->world();
-    std::vector<UiVertex>& v = dynamicVerts_;
-    v.clear();
+    // The batch of last frame is sent again as it is when the same texts, in the same order, are all unchanged.
+    std::vector<UiVertex>& v = textVerts_;
+    std::vector<TextRun*>& runs = textDrawn_;
+    runs.clear();
+    textIds_.swap(lastTextIds_);
+    textIds_.clear();
+    bool changed = false;
     world.ForEachLive<TextMesh>([&](TextMesh* tm) {
         if (tm->text.empty() || !((camera.cullingMask >> tm->gameObject()->layer()) & 1)) return;
         const Matrix4x4& m = tm->transform()->localToWorldMatrix();
-        TextRun& run = textRuns_[tm->GetInstanceID()];
-        // Laying out and placing every glyph again each frame was most of this pass; most texts stand still.
-        const bool same = run.lastUsed > 0 && run.text == tm->text && run.fontSize == tm->fontSize &&
-                          run.characterSize == tm->characterSize && run.color == tm->color &&
-                          std::memcmp(&run.model, &m, sizeof m) == 0;
+        const uint64_t id = tm->GetInstanceID();
+        changed = changed || textIds_.size() >= lastTextIds_.size() || lastTextIds_[textIds_.size()] != id;
+        textIds_.push_back(id);
+        TextRun& run = textRuns_[id];
+        // Laying out every glyph again each frame was most of this pass; most texts stand still, and one that moves
+        // keeps its layout and only places its corners again.
+        const bool sameLayout = run.lastUsed > 0 && run.text == tm->text && run.fontSize == tm->fontSize &&
+                                run.characterSize == tm->characterSize && run.color == tm->color;
+        const bool samePlace = sameLayout && std::memcmp(&run.model, &m, sizeof m) == 0;
         run.lastUsed = frame_;
-        if (!same) {
-            run.text = tm->text;
-            run.fontSize = tm->fontSize;
-            run.characterSize = tm->characterSize;
-            run.color = tm->color;
+        if (!sameLayout) LayOutTextMesh(*tm, run);
+        if (!samePlace) {
             run.model = m;
-            run.verts.clear();
-            float size = tm->fontSize > 0 ? static_cast<float>(tm->fontSize) : UiFont::kBakeSize;
-            float k = kTextMeshUnitsPerPixel * tm->characterSize;
-            float w = 0;
-            int lines = 1;
-            for (char ch : tm->text) lines += ch == '\n';
-            size_t start = 0;
-            while (start <= tm->text.size()) {
-                size_t end = std::min(tm->text.find('\n', start), tm->text.size());
-                w = std::max(w, font_.MeasureLine(std::string_view(tm->text).substr(start, end - start), size));
-                start = end + 1;
+            run.verts.resize(run.local.size());
+            for (size_t i = 0; i < run.local.size(); ++i) {
+                UiVertex w = run.local[i];
+                const Vector3 p = m.MultiplyPoint3x4({w.x, w.y, w.z});
+                w.x = p.x;
+                w.y = p.y;
+                w.z = p.z;
+                run.verts[i] = w;
             }
-            // Centred on the object, readable from in front of it (looking along its forward axis).
-            float blockH = font_.LineHeight(size) * static_cast<float>(lines);
-            auto quads = font_.Layout(tm->text, size, {-w * 0.5f, blockH * 0.5f - font_.Ascent(size)}, w, 0.5f);
-            Color col = tm->color;
-            for (const auto& q : quads) {
-                Vector3 c[4] = {{q.screen.xMin() * k, q.screen.yMin() * k, 0}, {q.screen.xMax() * k, q.screen.yMin() * k, 0},
-                                {q.screen.xMax() * k, q.screen.yMax() * k, 0}, {q.screen.xMin() * k, q.screen.yMax() * k, 0}};
-                float uv[4][2] = {{q.uv.xMin(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMax()},
-                                  {q.uv.xMin(), q.uv.yMax()}};
-                for (int i : {0, 3, 2, 0, 2, 1}) {
-                    Vector3 p = m.MultiplyPoint3x4(c[i]);
-                    run.verts.push_back({p.x, p.y, p.z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
-                }
-            }
+            changed = true;
         }
-        v.insert(v.end(), run.verts.begin(), run.verts.end());
+        runs.push_back(&run);
     });
+    if (changed || textIds_.size() != lastTextIds_.size()) {
+        v.clear();
+        for (const TextRun* run : runs) v.insert(v.end(), run->verts.begin(), run->verts.end());
+    }
     if (v.empty()) return;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -68,25 +68,44 @@ void GlRenderer::FlushUi(const Texture2D* texture) {
 }
 
 void GlRenderer::UiQuad(Rect s, Rect uv, Color c) {
-    UiVertex v[4] = {{s.xMin(), s.yMin(), 0, uv.xMin(), uv.yMin(), c.r, c.g, c.b, c.a},
-                     {s.xMax(), s.yMin(), 0, uv.xMax(), uv.yMin(), c.r, c.g, c.b, c.a},
-                     {s.xMax(), s.yMax(), 0, uv.xMax(), uv.yMax(), c.r, c.g, c.b, c.a},
-                     {s.xMin(), s.yMax(), 0, uv.xMin(), uv.yMax(), c.r, c.g, c.b, c.a}};
-    for (int i : {0, 1, 2, 0, 2, 3}) ui_.push_back(v[i]);
+    const UiVertex v[4] = {{s.xMin(), s.yMin(), 0, uv.xMin(), uv.yMin(), c.r, c.g, c.b, c.a},
+                           {s.xMax(), s.yMin(), 0, uv.xMax(), uv.yMin(), c.r, c.g, c.b, c.a},
+                           {s.xMax(), s.yMax(), 0, uv.xMax(), uv.yMax(), c.r, c.g, c.b, c.a},
+                           {s.xMin(), s.yMax(), 0, uv.xMin(), uv.yMax(), c.r, c.g, c.b, c.a}};
+    const size_t n = ui_.size();
+    ui_.resize(n + 6);
+    UiVertex* o = ui_.data() + n;
+    for (int i : {0, 1, 2, 0, 2, 3}) *o++ = v[i];
 }
 
-void GlRenderer::UiText(const std::string& text, float size, Rect box, int alignment, Color color) {
+void GlRenderer::UiText(uint64_t id, const std::string& text, float size, Rect box, int alignment, Color color) {
     if (!font_.loaded() || text.empty()) return;
     if (uiTexture_ != font_.atlas().get()) {
         FlushUi(uiTexture_);
         uiTexture_ = font_.atlas().get();
     }
-    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    float blockH = font_.LineHeight(size) * static_cast<float>(lines);
-    int row = alignment / 3;  // 0 upper, 1 middle, 2 lower
-    float top = row == 0 ? box.yMax() : row == 1 ? box.center().y + blockH * 0.5f : box.yMin() + blockH;
-    for (const auto& q : font_.Layout(text, size, {box.xMin(), top - font_.Ascent(size)}, box.width, AlignX(alignment)))
-        UiQuad(q.screen, q.uv, color);
+    UiTextRun& run = uiTextRuns_[id];
+    // Laying the glyphs out again is most of a text's cost, and most texts show the same thing from frame to frame.
+    const bool same = run.lastUsed > 0 && run.text == text && run.size == size && run.alignment == alignment &&
+                      run.color == color && run.box == box;
+    run.lastUsed = frame_;
+    if (!same) {
+        run.text = text;
+        run.size = size;
+        run.box = box;
+        run.alignment = alignment;
+        run.color = color;
+        std::swap(ui_, run.verts);
+        ui_.clear();
+        int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        float blockH = font_.LineHeight(size) * static_cast<float>(lines);
+        int row = alignment / 3;  // 0 upper, 1 middle, 2 lower
+        float top = row == 0 ? box.yMax() : row == 1 ? box.center().y + blockH * 0.5f : box.yMin() + blockH;
+        for (const auto& q : font_.Layout(text, size, {box.xMin(), top - font_.Ascent(size)}, box.width, AlignX(alignment)))
+            UiQuad(q.screen, q.uv, color);
+        std::swap(ui_, run.verts);
+    }
+    ui_.insert(ui_.end(), run.verts.begin(), run.verts.end());
 }
 
 void GlRenderer::DrawUiTree(Transform* t) {
@@ -179,7 +198,8 @@ void GlRenderer::DrawUiTree(Transform* t) {
         } else if (auto* text = dynamic_cast<Text*>(g)) {
             Canvas* canvas = rt->canvas();
             float scale = canvas ? canvas->scaleFactor() : 1.0f;
-            UiText(text->text, static_cast<float>(text->fontSize) * scale, r, static_cast<int>(text->alignment), color);
+            UiText(text->GetInstanceID(), text->text, static_cast<float>(text->fontSize) * scale, r,
+                   static_cast<int>(text->alignment), color);
         }
     }
     for (Transform* child : t->children()) DrawUiTree(child);
