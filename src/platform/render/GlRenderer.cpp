@@ -771,6 +771,18 @@ void GlRenderer::SortParticlesFarToNear() {
     // A radix sort of each distance's bits as an unsigned key, far first: a few linear passes instead of a
     // comparison sort, which with hundreds of particles a frame was most of this pass. Equal distances keep their
     // gathering order. A pass whose byte is the same for every particle (the sign and exponent, mostly) is skipped.
+    const auto farther = [](const ParticleRef& a, const ParticleRef& b) { return a.d > b.d; };
+    constexpr size_t kFewParticles = 48;
+    if (n <= kFewParticles) {
+        // Too few for the passes' tables to pay; insertion keeps equal distances in gathering order all the same.
+        for (size_t i = 1; i < n; ++i) {
+            const ParticleRef e = all[i];
+            size_t j = i;
+            for (; j > 0 && farther(e, all[j - 1]); --j) all[j] = all[j - 1];
+            all[j] = e;
+        }
+        return;
+    }
     std::vector<uint32_t>& keys = particleKeys_;
     keys.resize(n);
     uint32_t counts[4][256] = {};

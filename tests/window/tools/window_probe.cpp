@@ -442,9 +442,9 @@ int Redrawn() {
     p.Frame();
     show("destroyed");
 
-    // A red particle standing still, and a blue one coming towards the camera through it: whichever is nearer
-    // covers the other where they overlap, before and after they pass.
-    auto still = [&](const char* name, Vector3 at, Color color, float speed) {
+    // Red particles standing still (enough of them for the renderer's radix sort), and a blue one coming towards
+    // the camera through them: whichever is nearer covers the other where they overlap, before and after they pass.
+    auto emitter = [&](const char* name, Vector3 at, Color color, float speed, int count) {
         GameObject* go = p.engine.world().CreateObject(name);
         go->transform()->SetPosition(at);
         go->transform()->SetEulerAngles({0, 180, 0});  // emitting towards the camera
@@ -456,11 +456,11 @@ int Redrawn() {
         ps->coneAngle = 0;
         ps->emissionRate = 0;
         ps->loop = true;
-        ps->Emit(1);
+        ps->Emit(count);
         return go;
     };
-    still("Still", {0, 0, 0}, Color(1, 0, 0, 1), 0);
-    still("Coming", {0, 0, 1.5f}, Color(0, 0, 1, 1), 3);
+    emitter("Still", {0, 0, 0}, Color(1, 0, 0, 1), 0, 60);
+    emitter("Coming", {0, 0, 1.5f}, Color(0, 0, 1, 1), 3, 1);
     const Vector2 centre{w * 0.5f, h * 0.5f};
     for (int f = 0; f < 60; ++f) {
         p.Frame();
