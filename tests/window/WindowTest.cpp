@@ -201,6 +201,43 @@ TEST_F(WindowTest, ParticlesAndTextMeshesDrawWhereTheirObjectsAre) {
     EXPECT_EQ(r.at("text_left").at(0), 0);
 }
 
+// The renderer keeps texts laid out, and their batch built, from one frame to the next, and sorts particles by the
+// bits of their distance; each change must show at once, and the nearer particle must stay on top.
+TEST_F(WindowTest, KeptTextLayoutsFollowEveryChangeAndParticlesStayOrdered) {
+    ProbeResult r = RunProbe("redrawn");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto at = [&](const std::string& key, size_t i) {
+        auto v = r.at(key);
+        return i < v.size() ? v[i] : -1;
+    };
+    // Text mesh: yellow on the right, then moved left, then cyan, then a short text, then gone.
+    EXPECT_EQ(at("start_mesh_yellow", 0), 0) << r.output;
+    EXPECT_GT(at("start_mesh_yellow", 1), 500) << r.output;
+    EXPECT_GT(at("moved_mesh_yellow", 0), 500) << "the moved text mesh stayed in its old place\n" << r.output;
+    EXPECT_EQ(at("moved_mesh_yellow", 1), 0) << r.output;
+    EXPECT_EQ(at("recoloured_mesh_yellow", 0), 0) << "the old colour was drawn again\n" << r.output;
+    EXPECT_GT(at("recoloured_mesh_cyan", 0), 500) << r.output;
+    EXPECT_GT(at("rewritten_mesh_cyan", 0), 0) << r.output;
+    EXPECT_LT(at("rewritten_mesh_cyan", 0) * 4, at("recoloured_mesh_cyan", 0)) << "the old text was drawn\n" << r.output;
+    EXPECT_EQ(at("destroyed_mesh_cyan", 0), 0) << r.output;
+    // UI text: red, then green, then a single letter, then gone.
+    EXPECT_GT(at("start_ui", 0), 300) << r.output;
+    EXPECT_EQ(at("start_ui", 1), 0) << r.output;
+    EXPECT_EQ(at("moved_ui", 0), 0) << "the recoloured UI text kept its old colour\n" << r.output;
+    EXPECT_GT(at("moved_ui", 1), 300) << r.output;
+    EXPECT_GT(at("rewritten_ui", 1), 0) << r.output;
+    EXPECT_LT(at("rewritten_ui", 1) * 3, at("moved_ui", 1)) << "the old UI text was drawn\n" << r.output;
+    EXPECT_EQ(at("destroyed_ui", 0) + at("destroyed_ui", 1), 0) << r.output;
+    // The nearer particle covers the farther one, before and after they pass each other.
+    auto before = r.at("particles_before"), after = r.at("particles_after");
+    ASSERT_EQ(before.size(), 3u) << r.output;
+    ASSERT_EQ(after.size(), 3u) << r.output;
+    EXPECT_GT(before[0], 200) << "the still red one is nearer at first\n" << r.output;
+    EXPECT_LT(before[2], 60) << r.output;
+    EXPECT_GT(after[2], 200) << "the blue one came nearer and is drawn last\n" << r.output;
+    EXPECT_LT(after[0], 60) << r.output;
+}
+
 TEST_F(WindowTest, TransparentObjectsBlendFarToNear) {
     ProbeResult r = RunProbe("transparent");
     ASSERT_EQ(r.exitCode, 0) << r.output;

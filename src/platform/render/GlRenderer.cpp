@@ -41,8 +41,6 @@ namespace {
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
 // World units per font pixel of a text mesh at characterSize 1.
 constexpr float kTextMeshUnitsPerPixel = 0.01f;
-// Buttons darken while held.
-constexpr float kPressedShade = 0.78f;
 constexpr int64_t kEvictAfterFrames = 120;
 // How far a blob shadow sits off its object, away from the light, in halves of its size.
 constexpr float kShadowLean = 0.25f;
@@ -130,17 +128,6 @@ void Uniform(int loc, Vector3 v) {
     if (loc >= 0) glUniform3f(loc, v.x, v.y, v.z);
 }
 
-Matrix4x4 Ortho(float w, float h) {
-    Matrix4x4 m;
-    m.At(0, 0) = 2.0f / w;
-    m.At(1, 1) = 2.0f / h;
-    m.At(2, 2) = -1.0f;
-    m.At(0, 3) = -1.0f;
-    m.At(1, 3) = -1.0f;
-    return m;
-}
-
-float AlignX(int a) { return static_cast<float>(a % 3) * 0.5f; }
 
 // The six planes of a view-projection's clip cube, each as (a, b, c, d) with the inside where ax + by + cz + d >= 0.
 struct Frustum {
@@ -196,6 +183,7 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteVertexArrays(1, &dynVao_);
+    glDeleteVertexArrays(1, &flatVao_);
     stream_.Release();
 }
 
@@ -226,6 +214,10 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile) {
     shadowDot_->Apply(false);
     if (!fontFile.empty()) font_.Load(fontFile);
     glGenVertexArrays(1, &dynVao_);
+    glGenVertexArrays(1, &flatVao_);
+    glBindVertexArray(flatVao_);
+    for (int a : {0, 2, 3}) glEnableVertexAttribArray(a);
+    glBindVertexArray(0);
     ready_ = true;
     return true;
 }
@@ -275,8 +267,8 @@ void GlRenderer::RenderFrame() {
 }
 
 size_t GlRenderer::glObjectCount() const {
-    // Each mesh holds a vertex array, a vertex buffer and an index buffer; the renderer's own vertex array adds one.
-    return 3 * (meshes_.size() + dynamicMeshes_.size()) + textures_.size() + stream_.bufferCount() + 1;
+    // Each mesh holds a vertex array, a vertex buffer and an index buffer; the renderer's own two vertex arrays add two.
+    return 3 * (meshes_.size() + dynamicMeshes_.size()) + textures_.size() + stream_.bufferCount() + 2;
 }
 
 void GlRenderer::DrawCamera(Camera& camera, bool first) {
@@ -677,6 +669,7 @@ void GlRenderer::Collect() {
         }
     }
     std::erase_if(textRuns_, [&](const auto& e) { return frame_ - e.second.lastUsed > kEvictAfterFrames; });
+    std::erase_if(uiTextRuns_, [&](const auto& e) { return frame_ - e.second.lastUsed > kEvictAfterFrames; });
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {
             glDeleteTextures(1, &it->second.id);
@@ -779,16 +772,6 @@ void GlRenderer::DrawShadows(const Matrix4x4& viewProj) {
 void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
                               const Vector3* fogFrom) {
     if (verts.empty()) return;
-    std::vector<float>& v = flushVertices_;
-    v.resize(verts.size() * kFloatsPerVertex);
-    for (size_t i = 0; i < verts.size(); ++i) {
-        const UiVertex& s = verts[i];
-        float* o = &v[i * kFloatsPerVertex];
-        o[0] = s.x; o[1] = s.y; o[2] = s.z;
-        o[3] = 0; o[4] = 0; o[5] = -1;
-        o[6] = s.u; o[7] = s.v;
-        o[8] = s.r; o[9] = s.g; o[10] = s.b; o[11] = s.a;
-    }
     glUseProgram(unlit_.id());
     Uniform(unlit_.viewProj, viewProj);
     SetFog(unlit_, fogFrom ? *fogFrom : Vector3{}, fogFrom != nullptr);
@@ -797,13 +780,23 @@ void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2
     if (unlit_.tex >= 0) glUniform1i(unlit_.tex, 0);
     bool alphaOnly = BindTexture(texture);
     if (unlit_.alphaFromRed >= 0) glUniform1i(unlit_.alphaFromRed, alphaOnly ? 1 : 0);
-    glBindVertexArray(dynVao_);
-    stream_.Upload(v.data(), v.size() * sizeof(float));
-    SetAttribPointers();
+    // The vertices go as they were built: widening each to the mesh layout first was most of this pass's own time,
+    // and the unlit program reads no normal.
+    glBindVertexArray(flatVao_);
+    stream_.Upload(verts.data(), verts.size() * sizeof(UiVertex));
+    SetFlatAttribPointers();
     SetIdentityInstance();
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
     ++stats_.drawCalls;
     glBindVertexArray(0);
+}
+
+void GlRenderer::SetFlatAttribPointers() {
+    static_assert(sizeof(UiVertex) == 9 * sizeof(float), "UiVertex is uploaded as it stands");
+    const GLsizei stride = sizeof(UiVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
 }
 
 bool GlRenderer::BindTexture(const Texture2D* texture) {
@@ -820,6 +813,58 @@ bool GlRenderer::BindTexture(const Texture2D* texture) {
     return BindTexture(std::shared_ptr<const Texture2D>(white_));
 }
 
+void GlRenderer::SortParticlesFarToNear() {
+    std::vector<ParticleRef>& all = particles_;
+    const size_t n = all.size();
+    // A radix sort of each distance's bits as an unsigned key, far first: a few linear passes instead of a
+    // comparison sort, which with hundreds of particles a frame was most of this pass. Equal distances keep their
+    // gathering order. A pass whose byte is the same for every particle (the sign and exponent, mostly) is skipped.
+    const auto farther = [](const ParticleRef& a, const ParticleRef& b) { return a.d > b.d; };
+    constexpr size_t kFewParticles = 48;
+    if (n <= kFewParticles) {
+        // Too few for the passes' tables to pay; insertion keeps equal distances in gathering order all the same.
+        for (size_t i = 1; i < n; ++i) {
+            const ParticleRef e = all[i];
+            size_t j = i;
+            for (; j > 0 && farther(e, all[j - 1]); --j) all[j] = all[j - 1];
+            all[j] = e;
+        }
+        return;
+    }
+    std::vector<uint32_t>& keys = particleKeys_;
+    keys.resize(n);
+    uint32_t counts[4][256] = {};
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t k;
+        std::memcpy(&k, &all[i].d, sizeof k);
+        k = (k & 0x80000000u) ? ~k : k | 0x80000000u;  // the float's order as unsigned
+        k = ~k;                                          // far first
+        keys[i] = k;
+        for (int b = 0; b < 4; ++b) ++counts[b][(k >> (8 * b)) & 0xff];
+    }
+    std::vector<ParticleRef>& to = particleScratch_;
+    std::vector<uint32_t>& toKeys = particleKeysScratch_;
+    to.resize(n);
+    toKeys.resize(n);
+    for (int b = 0; b < 4; ++b) {
+        uint32_t* c = counts[b];
+        if (c[(keys[0] >> (8 * b)) & 0xff] == n) continue;
+        uint32_t at = 0;
+        for (int d = 0; d < 256; ++d) {
+            const uint32_t here = c[d];
+            c[d] = at;
+            at += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t slot = c[(keys[i] >> (8 * b)) & 0xff]++;
+            to[slot] = all[i];
+            toKeys[slot] = keys[i];
+        }
+        std::swap(all, to);
+        std::swap(keys, toKeys);
+    }
+}
+
 void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     if (!Engine::Current()) return;
     World& world = Engine::Current()->world();
@@ -829,21 +874,21 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     all.clear();
     world.ForEachLive<ParticleSystem>([&](ParticleSystem* ps) {
         if (!((camera.cullingMask >> ps->gameObject()->layer()) & 1)) return;
-        for (const Particle& p : ps->particles()) all.push_back({&p, Vector3::Dot(p.position - cp, fwd)});
+        for (const Particle& p : ps->particles())
+            all.push_back({&p, Vector3::Dot(p.position - cp, fwd)});
     });
     if (all.empty()) return;
-    std::sort(all.begin(), all.end(), [](const ParticleRef& a, const ParticleRef& b) { return a.d > b.d; });
+    SortParticlesFarToNear();
     std::vector<UiVertex>& v = dynamicVerts_;
-    v.clear();
-    v.reserve(all.size() * 6);
+    v.resize(all.size() * 6);
+    UiVertex* o = v.data();
     for (const ParticleRef& e : all) {
         const Particle& p = *e.p;
         Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
         Vector3 c[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
-        float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int k : {0, 2, 1, 0, 3, 2}) {
-            v.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], p.color.r, p.color.g, p.color.b, p.color.a});
-        }
+        constexpr float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k : {0, 2, 1, 0, 3, 2})
+            *o++ = {c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], p.color.r, p.color.g, p.color.b, p.color.a};
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -855,56 +900,82 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     glEnable(GL_CULL_FACE);
 }
 
+void GlRenderer::LayOutTextMesh(const TextMesh& tm, TextRun& run) {
+    run.text = tm.text;
+    run.fontSize = tm.fontSize;
+    run.characterSize = tm.characterSize;
+    run.color = tm.color;
+    run.local.clear();
+    float size = tm.fontSize > 0 ? static_cast<float>(tm.fontSize) : UiFont::kBakeSize;
+    float k = kTextMeshUnitsPerPixel * tm.characterSize;
+    float w = 0;
+    int lines = 1;
+    for (char ch : tm.text) lines += ch == '\n';
+    size_t start = 0;
+    while (start <= tm.text.size()) {
+        size_t end = std::min(tm.text.find('\n', start), tm.text.size());
+        w = std::max(w, font_.MeasureLine(std::string_view(tm.text).substr(start, end - start), size));
+        start = end + 1;
+    }
+    // Centred on the object, readable from in front of it (looking along its forward axis).
+    float blockH = font_.LineHeight(size) * static_cast<float>(lines);
+    auto quads = font_.Layout(tm.text, size, {-w * 0.5f, blockH * 0.5f - font_.Ascent(size)}, w, 0.5f);
+    Color col = tm.color;
+    run.local.reserve(quads.size() * 6);
+    for (const auto& q : quads) {
+        Vector3 c[4] = {{q.screen.xMin() * k, q.screen.yMin() * k, 0}, {q.screen.xMax() * k, q.screen.yMin() * k, 0},
+                        {q.screen.xMax() * k, q.screen.yMax() * k, 0}, {q.screen.xMin() * k, q.screen.yMax() * k, 0}};
+        float uv[4][2] = {{q.uv.xMin(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMax()},
+                          {q.uv.xMin(), q.uv.yMax()}};
+        for (int i : {0, 3, 2, 0, 2, 1})
+            run.local.push_back({c[i].x, c[i].y, c[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
+    }
+}
+
 void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
     if (!font_.loaded()) return;
     if (!Engine::Current()) return;
     World& world = Engine::Current()->world();
-    std::vector<UiVertex>& v = dynamicVerts_;
-    v.clear();
+    // The batch of last frame is sent again as it is when the same texts, in the same order, are all unchanged.
+    std::vector<UiVertex>& v = textVerts_;
+    std::vector<TextRun*>& runs = textDrawn_;
+    runs.clear();
+    textIds_.swap(lastTextIds_);
+    textIds_.clear();
+    bool changed = false;
     world.ForEachLive<TextMesh>([&](TextMesh* tm) {
         if (tm->text.empty() || !((camera.cullingMask >> tm->gameObject()->layer()) & 1)) return;
         const Matrix4x4& m = tm->transform()->localToWorldMatrix();
-        TextRun& run = textRuns_[tm->GetInstanceID()];
-        // Laying out and placing every glyph again each frame was most of this pass; most texts stand still.
-        const bool same = run.lastUsed > 0 && run.text == tm->text && run.fontSize == tm->fontSize &&
-                          run.characterSize == tm->characterSize && run.color == tm->color &&
-                          std::memcmp(&run.model, &m, sizeof m) == 0;
+        const uint64_t id = tm->GetInstanceID();
+        changed = changed || textIds_.size() >= lastTextIds_.size() || lastTextIds_[textIds_.size()] != id;
+        textIds_.push_back(id);
+        TextRun& run = textRuns_[id];
+        // Laying out every glyph again each frame was most of this pass; most texts stand still, and one that moves
+        // keeps its layout and only places its corners again.
+        const bool sameLayout = run.lastUsed > 0 && run.text == tm->text && run.fontSize == tm->fontSize &&
+                                run.characterSize == tm->characterSize && run.color == tm->color;
+        const bool samePlace = sameLayout && std::memcmp(&run.model, &m, sizeof m) == 0;
         run.lastUsed = frame_;
-        if (!same) {
-            run.text = tm->text;
-            run.fontSize = tm->fontSize;
-            run.characterSize = tm->characterSize;
-            run.color = tm->color;
+        if (!sameLayout) LayOutTextMesh(*tm, run);
+        if (!samePlace) {
             run.model = m;
-            run.verts.clear();
-            float size = tm->fontSize > 0 ? static_cast<float>(tm->fontSize) : UiFont::kBakeSize;
-            float k = kTextMeshUnitsPerPixel * tm->characterSize;
-            float w = 0;
-            int lines = 1;
-            for (char ch : tm->text) lines += ch == '\n';
-            size_t start = 0;
-            while (start <= tm->text.size()) {
-                size_t end = std::min(tm->text.find('\n', start), tm->text.size());
-                w = std::max(w, font_.MeasureLine(std::string_view(tm->text).substr(start, end - start), size));
-                start = end + 1;
+            run.verts.resize(run.local.size());
+            for (size_t i = 0; i < run.local.size(); ++i) {
+                UiVertex w = run.local[i];
+                const Vector3 p = m.MultiplyPoint3x4({w.x, w.y, w.z});
+                w.x = p.x;
+                w.y = p.y;
+                w.z = p.z;
+                run.verts[i] = w;
             }
-            // Centred on the object, readable from in front of it (looking along its forward axis).
-            float blockH = font_.LineHeight(size) * static_cast<float>(lines);
-            auto quads = font_.Layout(tm->text, size, {-w * 0.5f, blockH * 0.5f - font_.Ascent(size)}, w, 0.5f);
-            Color col = tm->color;
-            for (const auto& q : quads) {
-                Vector3 c[4] = {{q.screen.xMin() * k, q.screen.yMin() * k, 0}, {q.screen.xMax() * k, q.screen.yMin() * k, 0},
-                                {q.screen.xMax() * k, q.screen.yMax() * k, 0}, {q.screen.xMin() * k, q.screen.yMax() * k, 0}};
-                float uv[4][2] = {{q.uv.xMin(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMax()},
-                                  {q.uv.xMin(), q.uv.yMax()}};
-                for (int i : {0, 3, 2, 0, 2, 1}) {
-                    Vector3 p = m.MultiplyPoint3x4(c[i]);
-                    run.verts.push_back({p.x, p.y, p.z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
-                }
-            }
+            changed = true;
         }
-        v.insert(v.end(), run.verts.begin(), run.verts.end());
+        runs.push_back(&run);
     });
+    if (changed || textIds_.size() != lastTextIds_.size()) {
+        v.clear();
+        for (const TextRun* run : runs) v.insert(v.end(), run->verts.begin(), run->verts.end());
+    }
     if (v.empty()) return;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -914,154 +985,6 @@ void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
-}
-
-void GlRenderer::DrawUi() {
-    glViewport(0, 0, width_, height_);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    uiProj_ = Ortho(static_cast<float>(width_), static_cast<float>(height_));
-    TakeUiExits();
-    if (Engine* e = Engine::Current())
-        for (Canvas* c : Canvas::RootsInDrawOrder(e->world())) {
-            c->SyncToScreen();
-            uiCanvas_ = c->GetHandle();
-            DrawUiTree(c->transform());
-            if (!exits_.empty()) DrawUiExits(uiCanvas_);
-        }
-    if (!exits_.empty()) DrawUiExits({});
-    FlushUi(uiTexture_);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-}
-
-void GlRenderer::FlushUi(const Texture2D* texture) {
-    if (exitCapture_) {
-        CaptureUiBatch(texture);
-        return;
-    }
-    FlushDynamic(ui_, texture, uiProj_);
-    ui_.clear();
-}
-
-void GlRenderer::UiQuad(Rect s, Rect uv, Color c) {
-    UiVertex v[4] = {{s.xMin(), s.yMin(), 0, uv.xMin(), uv.yMin(), c.r, c.g, c.b, c.a},
-                     {s.xMax(), s.yMin(), 0, uv.xMax(), uv.yMin(), c.r, c.g, c.b, c.a},
-                     {s.xMax(), s.yMax(), 0, uv.xMax(), uv.yMax(), c.r, c.g, c.b, c.a},
-                     {s.xMin(), s.yMax(), 0, uv.xMin(), uv.yMax(), c.r, c.g, c.b, c.a}};
-    for (int i : {0, 1, 2, 0, 2, 3}) ui_.push_back(v[i]);
-}
-
-void GlRenderer::UiText(const std::string& text, float size, Rect box, int alignment, Color color) {
-    if (!font_.loaded() || text.empty()) return;
-    if (uiTexture_ != font_.atlas().get()) {
-        FlushUi(uiTexture_);
-        uiTexture_ = font_.atlas().get();
-    }
-    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    float blockH = font_.LineHeight(size) * static_cast<float>(lines);
-    int row = alignment / 3;  // 0 upper, 1 middle, 2 lower
-    float top = row == 0 ? box.yMax() : row == 1 ? box.center().y + blockH * 0.5f : box.yMin() + blockH;
-    for (const auto& q : font_.Layout(text, size, {box.xMin(), top - font_.Ascent(size)}, box.width, AlignX(alignment)))
-        UiQuad(q.screen, q.uv, color);
-}
-
-void GlRenderer::DrawUiTree(Transform* t) {
-    GameObject* go = t->gameObject();
-    if (exitRoot_ ? t != exitRoot_ && !go->activeSelf() : !go->activeInHierarchy()) return;
-    for (const auto& component : go->components()) {
-        if (!exitCapture_ && component->Type().IsA(ExitMotion::StaticType())) NoteExitMotion(*component);
-        if (!component->enabled() || !component->Type().IsA(Graphic::StaticType())) continue;
-        auto* g = static_cast<Graphic*>(component.get());
-        RectTransform* rt = g->rectTransform();
-        if (!rt) continue;
-        Rect r = rt->ScreenRect();
-        Color color = g->color;
-        if (auto* ui = UiEventSystem::Current()) {
-            Button* b = ui->pressedButton();
-            if (b && b->gameObject() == go && b->interactable)
-                color = Color(color.r * kPressedShade, color.g * kPressedShade, color.b * kPressedShade, color.a);
-        }
-        if (auto* img = dynamic_cast<Image*>(g)) {
-            const Texture2D* tex = img->sprite && img->sprite->texture ? img->sprite->texture.get() : white_.get();
-            if (tex != uiTexture_) {
-                FlushUi(uiTexture_);
-                uiTexture_ = tex;
-                if (img->sprite && img->sprite->texture) {
-                    // Registers the sprite's texture so the batch can bind it by pointer.
-                    BindTexture(std::shared_ptr<const Texture2D>(img->sprite->texture));
-                }
-            }
-            Rect uv = img->sprite && img->sprite->texture ? img->sprite->uvRect() : Rect(0, 0, 1, 1);
-            float f = img->fillAmount();
-            if (img->type == ImageType::Sliced) {
-                // The border in pixels follows the rectangle's own scale (canvas, fitted page, page motion).
-                const Rect local = rt->rect();
-                const float toScreen = local.width > 0 ? r.width / local.width : 1.0f;
-                const float b = std::min({img->sliceBorder * toScreen, r.width * 0.5f, r.height * 0.5f});
-                const float xs[4] = {r.x, r.x + b, r.xMax() - b, r.xMax()};
-                const float ys[4] = {r.y, r.y + b, r.yMax() - b, r.yMax()};
-                const float us[4] = {uv.x, uv.x + uv.width * 0.5f, uv.x + uv.width * 0.5f, uv.xMax()};
-                const float vs[4] = {uv.y, uv.y + uv.height * 0.5f, uv.y + uv.height * 0.5f, uv.yMax()};
-                for (int row = 0; row < 3; ++row)
-                    for (int col = 0; col < 3; ++col) {
-                        const Rect piece(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
-                        if (piece.width <= 0 || piece.height <= 0) continue;
-                        UiQuad(piece, Rect(us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]), color);
-                    }
-            } else if (img->type == ImageType::Simple || f >= 1.0f) {
-                UiQuad(r, uv, color);
-            } else if (img->fillMethod == FillMethod::Radial360) {
-                // A fan of thin slices, each kept when its middle lies in the filled sweep.
-                constexpr int kSlices = 96;
-                Vector2 c = r.center();
-                auto edge = [&](float a) {
-                    Vector2 d{std::sin(a), std::cos(a)};
-                    float s = 1.0f / std::max(std::abs(d.x), std::abs(d.y));
-                    return Vector2{d.x * s * 0.5f, d.y * s * 0.5f};  // normalised offset from the centre
-                };
-                for (int i = 0; i < kSlices; ++i) {
-                    float a0 = 6.2831853f * static_cast<float>(i) / kSlices, a1 = 6.2831853f * static_cast<float>(i + 1) / kSlices;
-                    Vector2 mid = edge((a0 + a1) * 0.5f) * 0.5f;
-                    if (!img->IsFilledAt({0.5f + mid.x, 0.5f + mid.y})) continue;
-                    Vector2 e0 = edge(a0), e1 = edge(a1);
-                    auto vert = [&](Vector2 n) {
-                        return UiVertex{c.x + n.x * r.width, c.y + n.y * r.height, 0, uv.x + (0.5f + n.x) * uv.width,
-                                        uv.y + (0.5f + n.y) * uv.height, color.r, color.g, color.b, color.a};
-                    };
-                    ui_.push_back(vert({0, 0}));
-                    ui_.push_back(vert(e0));
-                    ui_.push_back(vert(e1));
-                }
-            } else {
-                bool horizontal = img->fillMethod == FillMethod::Horizontal;
-                Rect s = r, u = uv;
-                if (horizontal) {
-                    s.width *= f;
-                    u.width *= f;
-                    if (img->fillOrigin == 1) {
-                        s.x = r.xMax() - s.width;
-                        u.x = uv.xMax() - u.width;
-                    }
-                } else {
-                    s.height *= f;
-                    u.height *= f;
-                    if (img->fillOrigin == 1) {
-                        s.y = r.yMax() - s.height;
-                        u.y = uv.yMax() - u.height;
-                    }
-                }
-                if (f > 0) UiQuad(s, u, color);
-            }
-        } else if (auto* text = dynamic_cast<Text*>(g)) {
-            Canvas* canvas = rt->canvas();
-            float scale = canvas ? canvas->scaleFactor() : 1.0f;
-            UiText(text->text, static_cast<float>(text->fontSize) * scale, r, static_cast<int>(text->alignment), color);
-        }
-    }
-    for (Transform* child : t->children()) DrawUiTree(child);
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels() const {

@@ -30,6 +30,7 @@ class Texture2D;
 class Canvas;
 class ExitMotion;
 class MeshRenderer;
+class TextMesh;
 class Transform;
 
 class GlRenderer : public EngineSystem {
@@ -120,13 +121,15 @@ private:
         float x, y, z, u, v;
         float r, g, b, a;
     };
-    // A text mesh's glyphs in world space, kept while its text, look and place stay the same.
+    // A text mesh's glyphs, laid out in its own space while its text and look stay the same, and placed in world
+    // space while its place does too.
     struct TextRun {
         std::string text;
         int fontSize = 0;
         float characterSize = 0;
         Color color;
         Matrix4x4 model;
+        std::vector<UiVertex> local;
         std::vector<UiVertex> verts;
         int64_t lastUsed = 0;
     };
@@ -144,7 +147,8 @@ private:
     void DrawUi();
     void DrawUiTree(Transform* t);
     void UiQuad(Rect screen, Rect uv, Color color);
-    void UiText(const std::string& text, float size, Rect box, int alignment, Color color);
+    // `id` is the Text's instance id, whose laid-out quads are kept from frame to frame.
+    void UiText(uint64_t id, const std::string& text, float size, Rect box, int alignment, Color color);
     void FlushUi(const Texture2D* texture);
     // Closed widget trees that leave in motion (ExitMotion): their last picture, taken when a tree drawn last frame
     // is found closed, then drawn after its canvas shrinking and fading until its time is up (GlRendererExits.cpp).
@@ -233,6 +237,27 @@ private:
     size_t drawOrderPass_ = 0;
     int64_t drawOrderFrame_ = -1;
     uint64_t rendererId_ = 0;  // tells renderers' mesh slots filled by another GlRenderer apart
+    // ---- dynamic geometry (particles, text meshes, UI): built in place into buffers kept from frame to frame ----
+    unsigned flatVao_ = 0;  // UiVertex as it stands: position, uv, colour
+    void SetFlatAttribPointers();
+    void LayOutTextMesh(const TextMesh& tm, TextRun& run);
+    std::vector<UiVertex> textVerts_;               // the text meshes' batch, kept while nothing in it changes
+    std::vector<TextRun*> textDrawn_;               // this frame's runs, in drawing order
+    std::vector<uint64_t> textIds_, lastTextIds_;   // their text meshes' ids, this frame and the last
+    // A UI text's glyph quads on screen, kept while everything its layout depends on stays the same.
+    struct UiTextRun {
+        std::string text;
+        float size = 0;
+        Rect box;
+        int alignment = 0;
+        Color color;
+        std::vector<UiVertex> verts;
+        int64_t lastUsed = 0;
+    };
+    std::unordered_map<uint64_t, UiTextRun> uiTextRuns_;  // by Text instance id
+    std::vector<ParticleRef> particleScratch_;
+    std::vector<uint32_t> particleKeys_, particleKeysScratch_;
+    void SortParticlesFarToNear();
 };
 
 }  // namespace lip

@@ -17,6 +17,8 @@
 //   sky          a near and a far box against the sky, and the sky at the top and at the horizon
 //   reorder      two half-transparent quads that trade places after a settled frame, and a box whose renderer is off
 //                past a mesh eviction while its mesh is replaced, then on again
+//   redrawn      what the renderer keeps from frame to frame, changed under it: a text mesh moved, recoloured and
+//                rewritten, a UI text recoloured and rewritten, both destroyed; then two particles passing each other
 #include <SDL.h>
 
 #include <algorithm>
@@ -392,6 +394,85 @@ int Effects(const std::string& png) {
     return GlRenderer::WritePng(png, w, h, px) ? 0 : 1;
 }
 
+// Each stage changes something the renderer keeps laid out from the last frame, then counts what shows.
+int Redrawn() {
+    Probe p;
+    if (!p.Open(false)) return 2;
+    p.engine.clock().SetFixedStep(true);
+    p.MakeCamera();
+    GameObject* label = p.engine.world().CreateObject("Tag");
+    label->transform()->SetPosition({1.2f, 0, 0});
+    auto* tm = label->AddComponent<TextMesh>();
+    tm->text = "$25";
+    tm->color = Color(1, 1, 0, 1);
+    tm->fontSize = 48;
+    tm->characterSize = 2;
+    Canvas* canvas = p.MakeCanvas();
+    RectTransform* rt = p.MakeWidget("Title", canvas, {0.5f, 0.9f}, {400, 100}, {0, 0});
+    auto* ui = rt->gameObject()->AddComponent<Text>();
+    ui->text = "HELLO";
+    ui->fontSize = 60;
+    ui->color = Color(1, 0, 0, 1);
+    const int w = p.session.renderer().viewportWidth(), h = p.session.renderer().viewportHeight();
+    // The text mesh stays in the middle band, the UI text above it.
+    Rect left(0, h * 0.25f, w * 0.5f, h * 0.5f), right(w * 0.5f, h * 0.25f, w * 0.5f, h * 0.5f);
+    Rect top(0, h * 0.8f, static_cast<float>(w), h * 0.2f);
+    auto yellow = [](const uint8_t* c) { return c[0] > 150 && c[1] > 150 && c[2] < 80; };
+    auto cyan = [](const uint8_t* c) { return c[0] < 80 && c[1] > 150 && c[2] > 150; };
+    auto red = [](const uint8_t* c) { return c[0] > 150 && c[1] < 80 && c[2] < 80; };
+    auto green = [](const uint8_t* c) { return c[0] < 80 && c[1] > 150 && c[2] < 80; };
+    auto show = [&](const char* stage) {
+        p.Frame();
+        probe::PrintList(std::string(stage) + "_mesh_yellow",
+                         {CountPixels(p, left, yellow), CountPixels(p, right, yellow)});
+        probe::PrintList(std::string(stage) + "_mesh_cyan", {CountPixels(p, left, cyan), CountPixels(p, right, cyan)});
+        probe::PrintList(std::string(stage) + "_ui", {CountPixels(p, top, red), CountPixels(p, top, green)});
+        p.session.window().SwapBuffers();
+    };
+    p.Frame();
+    show("start");
+    label->transform()->SetPosition({-1.2f, 0, 0});
+    ui->color = Color(0, 1, 0, 1);
+    show("moved");
+    tm->color = Color(0, 1, 1, 1);
+    show("recoloured");
+    tm->text = "-";
+    ui->text = "I";
+    show("rewritten");
+    Destroy(label);
+    Destroy(rt->gameObject());
+    p.Frame();
+    show("destroyed");
+
+    // Red particles standing still (enough of them for the renderer's radix sort), and a blue one coming towards
+    // the camera through them: whichever is nearer covers the other where they overlap, before and after they pass.
+    auto emitter = [&](const char* name, Vector3 at, Color color, float speed, int count) {
+        GameObject* go = p.engine.world().CreateObject(name);
+        go->transform()->SetPosition(at);
+        go->transform()->SetEulerAngles({0, 180, 0});  // emitting towards the camera
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->startColor = color;
+        ps->startSpeed = speed;
+        ps->startSize = 1.5f;
+        ps->startLifetime = 100;
+        ps->coneAngle = 0;
+        ps->emissionRate = 0;
+        ps->loop = true;
+        ps->Emit(count);
+        return go;
+    };
+    emitter("Still", {0, 0, 0}, Color(1, 0, 0, 1), 0, 60);
+    emitter("Coming", {0, 0, 1.5f}, Color(0, 0, 1, 1), 3, 1);
+    const Vector2 centre{w * 0.5f, h * 0.5f};
+    for (int f = 0; f < 60; ++f) {
+        p.Frame();
+        if (f == 2) p.PrintPixel("particles_before", centre);
+        if (f == 59) p.PrintPixel("particles_after", centre);
+        p.session.window().SwapBuffers();
+    }
+    return 0;
+}
+
 int ShadowPass() {
     Probe p;
     if (!p.Open(false)) return 2;
@@ -608,11 +689,12 @@ int main(int argc, char** argv) {
     else if (mode == "reorder") rc = Reorder();
     else if (mode == "shadow") rc = ShadowPass();
     else if (mode == "sky") rc = SkyAndFog();
+    else if (mode == "redrawn") rc = Redrawn();
     else if (mode == "effects" && argc > 2) rc = Effects(argv[2]);
     else if (mode == "button") rc = ButtonPress();
     else if (mode == "sound") rc = Sound(!(argc > 2 && std::string(argv[2]) == "--nosound"));
     else {
-        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | steady | inspector | safearea | transparent | reorder | shadow | sky | effects PNG | sound [--nosound]\n");
+        std::fprintf(stderr, "usage: window_probe shot PNG | texture | region | meshedit | button | gui | steady | inspector | safearea | transparent | reorder | shadow | sky | redrawn | effects PNG | sound [--nosound]\n");
         return 2;
     }
     std::fflush(stdout);
