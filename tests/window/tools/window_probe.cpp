@@ -129,6 +129,18 @@ struct Probe {
         r->SetSharedMaterial(m);
         return r;
     }
+    // A see-through 3 x 3 quad facing the camera, in the transparent queue.
+    GameObject* MakeGlassQuad(const char* name, float z, Color color) {
+        GameObject* go = engine.world().CreateObject(name);
+        go->transform()->SetPosition({0, 0, z});
+        go->transform()->SetLocalScale({3, 3, 1});
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::CreateQuad();
+        auto m = std::make_shared<Material>("Unlit/Transparent", name);
+        m->SetColor(color);
+        m->renderQueue = Material::TransparentQueue;
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return go;
+    }
     Canvas* MakeCanvas() {
         GameObject* go = engine.world().CreateObject("Canvas");
         go->AddComponent<RectTransform>();
@@ -526,16 +538,7 @@ int TransparentOrder() {
     Probe p;
     if (!p.Open(false)) return 2;
     GameObject* cam = p.MakeCamera();
-    auto quad = [&](const char* name, float z, Color c) {
-        GameObject* go = p.engine.world().CreateObject(name);
-        go->transform()->SetPosition({0, 0, z});
-        go->transform()->SetLocalScale({3, 3, 1});
-        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::CreateQuad();
-        auto m = std::make_shared<Material>("Unlit/Transparent", name);
-        m->SetColor(c);
-        m->renderQueue = Material::TransparentQueue;
-        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
-    };
+    auto quad = [&](const char* name, float z, Color c) { return p.MakeGlassQuad(name, z, c); };
     quad("Near Blue", 0, Color(0, 0, 1, 0.5f));
     quad("Far Red", 2, Color(1, 0, 0, 0.5f));
     p.Frame();
@@ -547,17 +550,7 @@ int Reorder() {
     Probe p;
     if (!p.Open(false)) return 2;
     GameObject* cam = p.MakeCamera();
-    auto quad = [&](const char* name, float z, Color c) {
-        GameObject* go = p.engine.world().CreateObject(name);
-        go->transform()->SetPosition({0, 0, z});
-        go->transform()->SetLocalScale({3, 3, 1});
-        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::CreateQuad();
-        auto m = std::make_shared<Material>("Unlit/Transparent", name);
-        m->SetColor(c);
-        m->renderQueue = Material::TransparentQueue;
-        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
-        return go;
-    };
+    auto quad = [&](const char* name, float z, Color c) { return p.MakeGlassQuad(name, z, c); };
     GameObject* blue = quad("Blue", 0, Color(0, 0, 1, 0.5f));
     quad("Red", 2, Color(1, 0, 0, 0.5f));
     MeshRenderer* box = p.MakeBox("Box", {0, -2.5f, 2}, Color(0, 1, 0, 1));
