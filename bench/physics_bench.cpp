@@ -2,7 +2,10 @@
 //   - our whole step (body motion, transform sync, detection, pair diff, event dispatch) against Bullet's
 //     performDiscreteCollisionDetection alone on the same kind of world; goal: at most 1.3 times Bullet's time;
 //   - a ray cast against a 100,000-triangle mesh collider against a loop over all its triangles; goal: at least
-//     100 times faster.
+//     100 times faster;
+//   - a pile of trigger boxes that all overlap, as a run's carried lipsticks do at a level's end: our whole step,
+//     whose box trigger pairs take a separating-axis test, against Bullet's detection alone on the same boxes and
+//     moves with its own box-box contact manifolds (a plain dispatcher). Both sides find the same touching pairs.
 // The ratios are printed after the runs.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
@@ -21,6 +24,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
 namespace lip {
@@ -104,6 +108,89 @@ void BM_BulletDetectionOnly(benchmark::State& state) {
     state.counters["manifolds"] = bw->getDispatcher()->getNumManifolds();
 }
 BENCHMARK(BM_BulletDetectionOnly)->Unit(benchmark::kMicrosecond);
+
+constexpr int kPile = 90;
+
+// Where pile box i stands at step n: every box within about a box of the others, each wobbling on its own.
+btVector3 PileSpot(int i, int64_t n) {
+    const float phase = float(i) * 0.7f + float(n % 600) * 0.05f;
+    return {std::sin(phase) * 0.4f, float(i % 9) * 0.1f, std::cos(phase * 1.3f) * 0.4f};
+}
+
+struct Pile {
+    Engine engine;
+    std::vector<Transform*> boxes;
+    int64_t step = 0;
+
+    Pile() {
+        for (int i = 0; i < kPile; ++i) {
+            GameObject* go = engine.world().CreateObject("Lipstick" + std::to_string(i));
+            auto* box = go->AddComponent<BoxCollider>();
+            box->SetSize({0.98f, 1.33f, 0.98f});
+            box->SetIsTrigger(true);
+            go->AddComponent<Rigidbody>()->isKinematic = true;
+            go->AddComponent<EnterCounter>();
+            boxes.push_back(go->transform());
+        }
+        Advance();
+        PhysicsWorld::Current()->Step(kStep);
+    }
+    void Advance() {
+        ++step;
+        for (int i = 0; i < kPile; ++i) {
+            const btVector3 p = PileSpot(i, step);
+            boxes[size_t(i)]->SetPosition({float(p.x()), float(p.y()), float(p.z())});
+        }
+    }
+};
+
+void BM_TriggerPileOurStep(benchmark::State& state) {
+    Pile pile;
+    PhysicsWorld* world = PhysicsWorld::Current();
+    for (auto _ : state) {
+        pile.Advance();
+        world->Step(kStep);
+    }
+    state.counters["pairs"] = world->touchingPairCount();
+}
+BENCHMARK(BM_TriggerPileOurStep)->Unit(benchmark::kMicrosecond);
+
+void BM_TriggerPileBulletManifolds(benchmark::State& state) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    btBoxShape shape(btVector3(0.49f, 0.665f, 0.49f));
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (int i = 0; i < kPile; ++i) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&shape);
+        o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        o->forceActivationState(DISABLE_DEACTIVATION);
+        o->getWorldTransform().setOrigin(PileSpot(i, 1));
+        world.addCollisionObject(o.get());
+        objects.push_back(std::move(o));
+    }
+    int64_t step = 1;
+    world.performDiscreteCollisionDetection();
+    for (auto _ : state) {
+        ++step;
+        for (int i = 0; i < kPile; ++i) objects[size_t(i)]->getWorldTransform().setOrigin(PileSpot(i, step));
+        world.performDiscreteCollisionDetection();
+    }
+    int touching = 0;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        for (int j = 0; j < m->getNumContacts(); ++j)
+            if (m->getContactPoint(j).getDistance() <= 0) {
+                ++touching;
+                break;
+            }
+    }
+    state.counters["pairs"] = touching;
+    for (auto& o : objects) world.removeCollisionObject(o.get());
+}
+BENCHMARK(BM_TriggerPileBulletManifolds)->Unit(benchmark::kMicrosecond);
 
 // A bumpy 100,000-triangle ground.
 struct Ground {
@@ -197,6 +284,9 @@ int main(int argc, char** argv) {
     if (t.count("BM_MeshRaycast") && t.count("BM_MeshBruteForce"))
         std::printf("mesh ray cast: brute force / ours = %.0f (goal >= 100)\n",
                     t["BM_MeshBruteForce"] / t["BM_MeshRaycast"]);
+    if (t.count("BM_TriggerPileOurStep") && t.count("BM_TriggerPileBulletManifolds"))
+        std::printf("trigger pile: ours / Bullet detection with manifolds = %.2f\n",
+                    t["BM_TriggerPileOurStep"] / t["BM_TriggerPileBulletManifolds"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,84 @@ TEST_F(PhysicsEvents, TriggersMeetSolidsAndEachOtherButSolidsNeedABody) {
     h.Step();
     EXPECT_EQ(Probe(trigger).events, (Events{"enter OtherTrigger", "enter WallA"}));
     EXPECT_EQ(Probe(wallA).events, (Events{"enter Trigger", "enter OtherTrigger"}));
+}
+
+// Box pairs with a trigger are answered by a separating-axis test, other pairs by the contact manifolds; both must
+// agree on which poses touch. Each pose is set up twice, far apart: once as two solids (one with a body), once with
+// a trigger, and the enter events compared.
+TEST_F(PhysicsEvents, TriggerBoxesTouchExactlyWhereSolidBoxesDo) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto randomRotation = [&] {
+        return Quaternion::Euler(unit(rng) * 360.0f, unit(rng) * 360.0f, unit(rng) * 360.0f);
+    };
+    struct Pose {
+        Vector3 sizeA, sizeB, offset;
+        Quaternion rotA, rotB;
+    };
+    std::vector<Pose> poses = {
+        {{1, 1, 1}, {1, 1, 1}, {1.0f, 0, 0}, Quaternion::Identity(), Quaternion::Identity()},  // faces exactly together
+        {{1, 1, 1}, {1, 1, 1}, {1.01f, 0, 0}, Quaternion::Identity(), Quaternion::Identity()},
+        {{1, 1, 1}, {1, 1, 1}, {1.3f, 1.3f, 0}, Quaternion::Identity(), Quaternion::Euler(0, 0, 45)},  // corner in
+        {{2, 0.5f, 1}, {1, 1, 3}, {0, 0, 0}, Quaternion::Identity(), Quaternion::Euler(0, 90, 0)},       // one inside
+        // Edges crossed.
+        {{1, 1, 1}, {1, 1, 1}, {1.2f, 1.2f, 0}, Quaternion::Euler(45, 0, 0), Quaternion::Euler(0, 45, 0)},
+        {{1, 1, 1}, {1, 1, 1}, {1.0f, 1.0f, 0}, Quaternion::Euler(45, 0, 0), Quaternion::Euler(0, 45, 0)},
+    };
+    for (int i = 0; i < 300; ++i) {
+        Vector3 sa{0.2f + unit(rng) * 2, 0.2f + unit(rng) * 2, 0.2f + unit(rng) * 2};
+        Vector3 sb{0.2f + unit(rng) * 2, 0.2f + unit(rng) * 2, 0.2f + unit(rng) * 2};
+        Vector3 dir = Vector3{unit(rng) - 0.5f, unit(rng) - 0.5f, unit(rng) - 0.5f}.Normalized();
+        // Around the distance where they start to touch, for most orientations.
+        float reach = (sa.Magnitude() + sb.Magnitude()) * 0.5f * (0.45f + unit(rng) * 0.6f);
+        poses.push_back({sa, sb, dir * reach, randomRotation(), randomRotation()});
+    }
+
+    std::vector<std::pair<GameObject*, GameObject*>> solid, trigger;
+    for (size_t i = 0; i < poses.size(); ++i) {
+        const Pose& p = poses[i];
+        for (int kind = 0; kind < 2; ++kind) {
+            const Vector3 at{float(i) * 20.0f, kind * 20.0f, 0};
+            GameObject* a = Box("A", at, kind == 1);
+            GameObject* b = Box("B", at + p.offset, false);
+            a->transform()->SetLocalScale(p.sizeA);
+            b->transform()->SetLocalScale(p.sizeB);
+            a->transform()->SetRotation(p.rotA);
+            b->transform()->SetRotation(p.rotB);
+            a->AddComponent<Rigidbody>()->isKinematic = true;
+            (kind == 0 ? solid : trigger).emplace_back(a, b);
+        }
+    }
+    h.Step();
+    int touching = 0;
+    for (size_t i = 0; i < poses.size(); ++i) {
+        const bool solidTouch = !Probe(solid[i].first).events.empty();
+        const bool triggerTouch = !Probe(trigger[i].first).events.empty();
+        EXPECT_EQ(triggerTouch, solidTouch) << "pose " << i;
+        EXPECT_EQ(Probe(trigger[i].second).events.empty(), !triggerTouch) << "pose " << i;
+        touching += solidTouch;
+    }
+    EXPECT_TRUE(Probe(trigger[0].first).events.size() == 1) << "faces exactly together touch";
+    EXPECT_TRUE(Probe(trigger[1].first).events.empty());
+    // The random poses straddle the boundary: a sweep that lands all on one side checks nothing.
+    EXPECT_GT(touching, 60);
+    EXPECT_LT(touching, int(poses.size()) - 60);
+}
+
+// A box pair that turns into a trigger pair leaves its old contact manifold behind; it must not read as touching.
+TEST_F(PhysicsEvents, ABoxPairThatBecomesATriggerPairForgetsItsOldContacts) {
+    GameObject* a = Box("A", {0, 0, 0}, false);
+    GameObject* b = Box("B", {0.9f, 0, 0}, false);
+    a->AddComponent<Rigidbody>()->isKinematic = true;
+    h.Step();
+    ASSERT_EQ(Probe(a).events, (Events{"hit B"}));
+    a->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    b->transform()->SetPosition({1.02f, 0, 0});  // apart, but close enough that the manifold is kept
+    h.Step(2);
+    EXPECT_EQ(Probe(a).events, (Events{"hit B", "part B"}));
+    b->transform()->SetPosition({0.9f, 0, 0});
+    h.Step();
+    EXPECT_EQ(Probe(a).events, (Events{"hit B", "part B", "enter B"}));
 }
 
 TEST_F(PhysicsEvents, TwoStaticCollidersNeverMeet) {

@@ -65,6 +65,68 @@ struct Entry {
     Vector3 origin;
     Quaternion rotation;
 };
+// Trigger pairs of two boxes only ask whether they touch, so the world answers them with a separating-axis test
+// instead of building a contact manifold for each: a run's carried lipsticks are trigger boxes that all overlap one
+// another, thousands of pairs a step at a level's end. The test is the box-box detector's own (the same axes, the
+// same tolerance on the edge axes, touching when no axis separates), without the contact points it goes on to make.
+bool BoxTriggerPair(const btCollisionObject* a, const btCollisionObject* b) {
+    if (a->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE ||
+        b->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return false;
+    auto* ea = static_cast<const Entry*>(a->getUserPointer());
+    auto* eb = static_cast<const Entry*>(b->getUserPointer());
+    if (!ea || !eb || !ea->collider || !eb->collider) return false;
+    return ea->collider->isTrigger() || eb->collider->isTrigger();
+}
+
+bool BoxesTouch(const btCollisionObject& a, const btCollisionObject& b) {
+    const btVector3 ha = static_cast<const btBoxShape*>(a.getCollisionShape())->getHalfExtentsWithMargin();
+    const btVector3 hb = static_cast<const btBoxShape*>(b.getCollisionShape())->getHalfExtentsWithMargin();
+    const btMatrix3x3& ba = a.getWorldTransform().getBasis();
+    const btMatrix3x3& bb = b.getWorldTransform().getBasis();
+    const btVector3 d = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+    btScalar r[3][3], q[3][3], t[3];  // b's axes in a's frame, their sizes, and the centre offset in a's frame
+    for (int i = 0; i < 3; ++i) {
+        t[i] = ba.getColumn(i).dot(d);
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ba.getColumn(i).dot(bb.getColumn(j));
+            q[i][j] = std::fabs(r[i][j]);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(t[i]) > ha[i] + hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2]) return false;
+    for (int j = 0; j < 3; ++j) {
+        const btScalar tb = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(tb) > ha[0] * q[0][j] + ha[1] * q[1][j] + ha[2] * q[2][j] + hb[j]) return false;
+    }
+    // Nearly parallel edges give a cross axis of almost no length; the tolerance keeps them from separating.
+    for (auto& row : q)
+        for (btScalar& v : row) v += btScalar(1e-5);
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const btScalar dist = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            const btScalar reach = ha[i1] * q[i2][j] + ha[i2] * q[i1][j] + hb[j1] * q[i][j2] + hb[j2] * q[i][j1];
+            if (std::fabs(dist) > reach) return false;
+        }
+    }
+    return true;
+}
+
+struct Dispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    std::vector<std::pair<const Entry*, const Entry*>> boxTriggerTouches;  // this step's, from the test above
+
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!BoxTriggerPair(a, b)) return defaultNearCallback(pair, dispatcher, info);
+        if (dispatcher.needsCollision(a, b) && BoxesTouch(*a, *b))
+            static_cast<Dispatcher&>(dispatcher).boxTriggerTouches.emplace_back(
+                static_cast<const Entry*>(a->getUserPointer()), static_cast<const Entry*>(b->getUserPointer()));
+    }
+};
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -89,7 +151,7 @@ struct PhysicsWorld::Impl {
     };
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::vector<std::unique_ptr<Entry>> entries;
@@ -100,7 +162,10 @@ struct PhysicsWorld::Impl {
     std::vector<RawContact> contacts;  // this step's, for the collision pairs in `current`
     std::vector<Event> events;
 
-    Impl() { world.setForceUpdateAllAabbs(false); }
+    Impl() {
+        world.setForceUpdateAllAabbs(false);
+        dispatcher.setNearCallback(&Dispatcher::NearCallback);
+    }
     std::vector<RaycastHit> Cast(Vector3 origin, Vector3 dir, float maxDistance, int layerMask, bool hitTriggers,
                                  bool all, const Collider* only);
     ~Impl() {
@@ -207,6 +272,19 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    static Pair MakePair(const Entry* e0, const Entry* e1, bool trigger) {
+        const Entry* a = e1->serial < e0->serial ? e1 : e0;
+        const Entry* b = a == e0 ? e1 : e0;
+        Pair p;
+        p.key = PairKey(a->serial, b->serial);
+        p.trigger = trigger;
+        p.a = a->handle;
+        p.b = b->handle;
+        p.serialA = a->serial;
+        p.serialB = b->serial;
+        return p;
+    }
+
     void CollectPairs() {
         current.clear();
         contacts.clear();
@@ -218,6 +296,8 @@ struct PhysicsWorld::Impl {
             bool touching = false;
             for (int j = 0; j < points && !touching; ++j) touching = m->getContactPoint(j).getDistance() <= kTouchDistance;
             if (!touching) continue;
+            // A manifold left from before a box pair became a trigger pair is stale; the box test answers for it.
+            if (BoxTriggerPair(m->getBody0(), m->getBody1())) continue;
             auto* e0 = static_cast<Entry*>(m->getBody0()->getUserPointer());
             auto* e1 = static_cast<Entry*>(m->getBody1()->getUserPointer());
             if (!e0 || !e1 || !e0->collider || !e1->collider) continue;
@@ -225,17 +305,9 @@ struct PhysicsWorld::Impl {
             Collider* c1 = e1->collider;
             const bool trigger = c0->isTrigger_ || c1->isTrigger_;
             if (!trigger && !c0->attachedRigidbody() && !c1->attachedRigidbody()) continue;
-            const bool swap = e1->serial < e0->serial;
-            Entry* a = swap ? e1 : e0;
-            Entry* b = swap ? e0 : e1;
-            Pair p;
-            p.key = PairKey(a->serial, b->serial);
-            p.trigger = trigger;
-            p.a = a->handle;
-            p.b = b->handle;
-            p.serialA = a->serial;
-            p.serialB = b->serial;
+            Pair p = MakePair(e0, e1, trigger);
             if (!trigger) {
+                const bool swap = p.serialA != e0->serial;
                 p.contactBegin = static_cast<int>(contacts.size());
                 for (int j = 0; j < points; ++j) {
                     const btManifoldPoint& pt = m->getContactPoint(j);
@@ -249,6 +321,8 @@ struct PhysicsWorld::Impl {
             }
             current.push_back(p);
         }
+        for (const auto& [e0, e1] : dispatcher.boxTriggerTouches) current.push_back(MakePair(e0, e1, true));
+        dispatcher.boxTriggerTouches.clear();
         std::sort(current.begin(), current.end());
         current.erase(std::unique(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.Same(y); }),
                       current.end());
@@ -491,6 +565,7 @@ void PhysicsWorld::Step(float deltaTime) {
     impl_->SyncAll(false);
 
     // 3. Detection, 4. pair diff; then events, with the collision world left alone.
+    impl_->dispatcher.boxTriggerTouches.clear();
     impl_->world.performDiscreteCollisionDetection();
     impl_->CollectPairs();
     impl_->Diff();
