@@ -12,15 +12,22 @@
 // from the same start, with the same autopilot; the game reads no wall clock on the way, so physics, animation and
 // UI run frame for frame alike. The summary checks that both runs end with the runner at the same place.
 // Times are the main thread's CPU time per frame. Under the no-op driver the GL calls still run Mesa's front end
-// on this thread, so the window figure holds a little of the driver's work as well as ours.
+// on this thread, so the window figure holds some of the driver's work as well as ours. A third side takes that out:
+//   LevelFrame/L/2  the window frames again, with every GL entry point the renderer calls wrapped to add up the time
+//                   spent inside it (wall time by the time-stamp counter, a few nanoseconds a call); each frame's
+//                   CPU time less that is our side of the driver. The GUI library's backend loads its own GL entry
+//                   points, which stay unwrapped, so its driver time still counts as ours.
 // The summary names the busiest level (the dearest window frame) and checks it against the goals: at most 3x the
-// headless frame, at most 0.5 ms a frame.
+// headless frame, at most 0.5 ms a frame, for the whole window frame and for our side of the driver.
 // `--levels=7,9` measures only those levels, and skips the untimed passes of the others, so a profile of the run
 // holds little else than their frames.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <x86intrin.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +37,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/Autopilot.h"
@@ -57,6 +65,61 @@ double ThreadCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Time-stamp counter ticks spent inside wrapped GL calls.
+uint64_t g_driverTicks = 0;
+
+// Puts a counting wrapper in the loader's pointer for one GL entry point, and takes it out again. The wrapper calls
+// the driver's own function, asked for by name, so the loader's first-call stub never runs and never rewrites it.
+template <auto& P, typename Fn = std::remove_reference_t<decltype(P)>>
+struct TimedGl;
+template <auto& P, typename R, typename... A>
+struct TimedGl<P, R (*)(A...)> {
+    static inline R (*real)(A...) = nullptr;
+    static inline R (*saved)(A...) = nullptr;
+    static R Call(A... a) {
+        const uint64_t t0 = __rdtsc();
+        if constexpr (std::is_void_v<R>) {
+            real(a...);
+            g_driverTicks += __rdtsc() - t0;
+        } else {
+            R r = real(a...);
+            g_driverTicks += __rdtsc() - t0;
+            return r;
+        }
+    }
+    static void Install(const char* name) {
+        real = reinterpret_cast<R (*)(A...)>(SDL_GL_GetProcAddress(name));
+        if (!real) return;
+        saved = P;
+        P = &Call;
+    }
+    static void Remove() {
+        if (real) P = saved;
+    }
+};
+
+// Every GL entry point the renderer calls in a frame, and the ones it calls now and then.
+#define LIP_TIMED_GL_LIST(X)                                                                                            \
+    X(glActiveTexture) X(glBindBuffer) X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBufferData)            \
+    X(glBufferSubData) X(glClear) X(glClearColor) X(glClientWaitSync) X(glCullFace) X(glDeleteBuffers)                 \
+    X(glDeleteSync) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDisable)             \
+    X(glDrawArrays) X(glDrawElementsInstanced) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync) X(glFrontFace)  \
+    X(glGenBuffers) X(glGenTextures) X(glGenVertexArrays) X(glGenerateMipmap) X(glMapBufferRange) X(glPixelStorei)     \
+    X(glPolygonOffset) X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glUniform1i) X(glUniform2f)             \
+    X(glUniform3f) X(glUniform4f) X(glUniformMatrix4fv) X(glUnmapBuffer) X(glUseProgram) X(glVertexAttrib3f)           \
+    X(glVertexAttrib4f) X(glVertexAttribDivisor) X(glVertexAttribPointer) X(glViewport)
+
+void InstallGlTimers() {
+#define LIP_INSTALL(name) TimedGl<epoxy_##name>::Install(#name);
+    LIP_TIMED_GL_LIST(LIP_INSTALL)
+#undef LIP_INSTALL
+}
+void RemoveGlTimers() {
+#define LIP_REMOVE(name) TimedGl<epoxy_##name>::Remove();
+    LIP_TIMED_GL_LIST(LIP_REMOVE)
+#undef LIP_REMOVE
 }
 
 // One engine on level `level` of the "Game" scene, headless or in a window.
@@ -116,33 +179,48 @@ struct Result {
     float endZ = 0;
     int frames = 0;
 };
-// By level, then 0 headless and 1 window.
+// By level, then 0 headless, 1 window and 2 our side of the driver in the window.
 std::map<int, std::map<int, Result>> g_results;
 
 void LevelFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    const bool window = state.range(1) != 0;
+    const int side = static_cast<int>(state.range(1));
+    const bool window = side != 0, ourSide = side == 2;
     Play play(level, window);
     if (!play.error.empty()) {
         state.SkipWithError(play.error.c_str());
         return;
     }
-    double cpu = 0;
+    if (ourSide) InstallGlTimers();
     int done = 0;
-    std::vector<double> times;
+    std::vector<double> times;     // CPU seconds per frame
+    std::vector<uint64_t> inside;  // on our side: counter ticks inside the driver per frame
     times.reserve(static_cast<size_t>(state.max_iterations));
+    inside.reserve(ourSide ? times.capacity() : 0);
+    const uint64_t tscStart = __rdtsc();
+    const auto wallStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        const uint64_t inside0 = g_driverTicks;
         const double t0 = ThreadCpuSeconds();
         play.Frame();
         const double t = ThreadCpuSeconds() - t0;
         state.SetIterationTime(t);
-        cpu += t;
         times.push_back(t);
+        if (ourSide) inside.push_back(g_driverTicks - inside0);
         ++done;
         play.Present();
     }
+    if (ourSide) {
+        RemoveGlTimers();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const double secondsPerTick = wall / double(std::max<uint64_t>(__rdtsc() - tscStart, 1));
+        for (size_t i = 0; i < times.size(); ++i)
+            times[i] = std::max(0.0, times[i] - double(inside[i]) * secondsPerTick);
+    }
     if (done == 0) return;
-    Result& r = g_results[level][window ? 1 : 0];
+    double cpu = 0;
+    for (double t : times) cpu += t;
+    Result& r = g_results[level][side];
     r.frameMs = cpu * 1000.0 / done;
     std::nth_element(times.begin(), times.begin() + static_cast<long>(times.size() / 2), times.end());
     r.medianMs = times[times.size() / 2] * 1000.0;
@@ -166,24 +244,38 @@ public:
             const bool same = h.frames == w.frames && std::abs(h.endZ - w.endZ) < 0.01f;
             std::printf("  level %d: %d frames, headless %.3f ms, window %.3f ms, ratio %.2fx (medians %.3f, %.3f ms, "
                         "%.2fx)%s\n",
-                        level, h.frames, h.frameMs, w.frameMs, h.frameMs > 0 ? w.frameMs / h.frameMs : 0.0, h.medianMs,
-                        w.medianMs, h.medianMs > 0 ? w.medianMs / h.medianMs : 0.0,
-                        same ? "" : "  (the runs differ: the runner ended elsewhere)");
+                        level, h.frames, h.frameMs, w.frameMs, Ratio(w.frameMs, h.frameMs), h.medianMs, w.medianMs,
+                        Ratio(w.medianMs, h.medianMs), same ? "" : "  (the runs differ: the runner ended elsewhere)");
+            if (sides.count(2)) {
+                const Result& o = sides.at(2);
+                std::printf("           our side of the driver %.3f ms, ratio %.2fx (median %.3f ms, %.2fx)%s\n",
+                            o.frameMs, Ratio(o.frameMs, h.frameMs), o.medianMs, Ratio(o.medianMs, h.medianMs),
+                            o.frames == h.frames && std::abs(o.endZ - h.endZ) < 0.01f ? "" : "  (this run differs)");
+            }
             if (busiest < 0 || w.frameMs > g_results[busiest][1].frameMs) busiest = level;
         }
         if (busiest < 0) {
             std::printf("  no level was measured on both sides\n");
             return;
         }
-        const Result &h = g_results[busiest][0], &w = g_results[busiest][1];
+        auto& sides = g_results[busiest];
+        const Result &h = sides[0], &w = sides[1];
         std::printf("\nGoals, on the busiest level (%d)\n", busiest);
-        std::printf("  window frame / headless frame: %.2fx (goal <= 3x)\n", h.frameMs > 0 ? w.frameMs / h.frameMs : 0.0);
+        std::printf("  window frame / headless frame: %.2fx (goal <= 3x)\n", Ratio(w.frameMs, h.frameMs));
         std::printf("  window frame: %.3f ms (goal <= 0.5 ms)\n", w.frameMs);
-        std::printf("  by medians: %.2fx, %.3f ms\n", h.medianMs > 0 ? w.medianMs / h.medianMs : 0.0, w.medianMs);
+        std::printf("  by medians: %.2fx, %.3f ms\n", Ratio(w.medianMs, h.medianMs), w.medianMs);
+        if (sides.count(2)) {
+            const Result& o = sides[2];
+            std::printf("  our side of the driver: %.2fx, %.3f ms; by medians %.2fx, %.3f ms\n",
+                        Ratio(o.frameMs, h.frameMs), o.frameMs, Ratio(o.medianMs, h.medianMs), o.medianMs);
+        }
     }
+
+private:
+    static double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 };
 
-// Registers both sides of every level the Game scene holds (level 0 stands in for level 1 and is left out), each
+// Registers the three sides of every level the Game scene holds (level 0 stands in for level 1 and is left out), each
 // for the frames an untimed headless pass of that level takes from the start to its completion.
 void RegisterLevels(const std::set<int>& only) {
     int levels = 0;
@@ -202,9 +294,9 @@ void RegisterLevels(const std::set<int>& only) {
                 continue;
             }
         }
-        for (int window = 0; window <= 1; ++window)
+        for (int side = 0; side <= 2; ++side)
             benchmark::RegisterBenchmark("LevelFrame", LevelFrame)
-                ->Args({level, window})
+                ->Args({level, side})
                 ->Iterations(frames)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
