@@ -141,6 +141,17 @@ struct Probe {
         go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
         return go;
     }
+    // A yellow "$25" text mesh right of the centre.
+    TextMesh* MakePriceTag() {
+        GameObject* label = engine.world().CreateObject("Tag");
+        label->transform()->SetPosition({1.2f, 0, 0});
+        auto* tm = label->AddComponent<TextMesh>();
+        tm->text = "$25";
+        tm->color = Color(1, 1, 0, 1);
+        tm->fontSize = 48;
+        tm->characterSize = 2;
+        return tm;
+    }
     Canvas* MakeCanvas() {
         GameObject* go = engine.world().CreateObject("Canvas");
         go->AddComponent<RectTransform>();
@@ -386,13 +397,7 @@ int Effects(const std::string& png) {
     ps->loop = true;
     ps->randomSeed = 7;
     ps->Emit(40);
-    GameObject* label = p.engine.world().CreateObject("Tag");
-    label->transform()->SetPosition({1.2f, 0, 0});
-    auto* tm = label->AddComponent<TextMesh>();
-    tm->text = "$25";
-    tm->color = Color(1, 1, 0, 1);
-    tm->fontSize = 48;
-    tm->characterSize = 2;
+    p.MakePriceTag();
     for (int i = 0; i < 2; ++i) p.Frame();
     const int w = p.session.renderer().viewportWidth(), h = p.session.renderer().viewportHeight();
     Rect left(0, 0, w * 0.5f, static_cast<float>(h)), right(w * 0.5f, 0, w * 0.5f, static_cast<float>(h));
@@ -412,13 +417,7 @@ int Redrawn() {
     if (!p.Open(false)) return 2;
     p.engine.clock().SetFixedStep(true);
     p.MakeCamera();
-    GameObject* label = p.engine.world().CreateObject("Tag");
-    label->transform()->SetPosition({1.2f, 0, 0});
-    auto* tm = label->AddComponent<TextMesh>();
-    tm->text = "$25";
-    tm->color = Color(1, 1, 0, 1);
-    tm->fontSize = 48;
-    tm->characterSize = 2;
+    TextMesh* tm = p.MakePriceTag();
     Canvas* canvas = p.MakeCanvas();
     RectTransform* rt = p.MakeWidget("Title", canvas, {0.5f, 0.9f}, {400, 100}, {0, 0});
     auto* ui = rt->gameObject()->AddComponent<Text>();
@@ -443,7 +442,7 @@ int Redrawn() {
     };
     p.Frame();
     show("start");
-    label->transform()->SetPosition({-1.2f, 0, 0});
+    tm->transform()->SetPosition({-1.2f, 0, 0});
     ui->color = Color(0, 1, 0, 1);
     show("moved");
     tm->color = Color(0, 1, 1, 1);
@@ -451,7 +450,7 @@ int Redrawn() {
     tm->text = "-";
     ui->text = "I";
     show("rewritten");
-    Destroy(label);
+    Destroy(tm->gameObject());
     Destroy(rt->gameObject());
     p.Frame();
     show("destroyed");
