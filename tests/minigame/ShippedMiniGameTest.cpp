@@ -2,7 +2,9 @@
 // pointer events, by the autopilot, and from the runner's fourth level end to end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/Autopilot.h"
@@ -17,10 +19,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/input/InputScript.h"
+#include "platform/net/ServiceAddresses.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Button.h"
 #include "rewards/LevelCompleted.h"
 #include "services/VexoBridge.h"
+#include "support/ClosedPort.h"
 #include "support/Harness.h"
 
 using namespace lip;
@@ -65,16 +69,27 @@ protected:
         s.latency = 0;
         s.autoClose = true;
         ads->Configure(s);
+        // Offline, the same way on every machine: the fetch fails at once instead of waiting on a name lookup.
+        ServiceAddresses::SetSettingsBase("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/db/");
     }
     void TearDown() override {
+        ServiceAddresses::SetSettingsBase("");
         Analytics::Use(nullptr);
         VexoBridge::ResetStatics();
     }
     // The services (the ad adapter among them) come with the start scene and outlive scene loads, as in a real
     // session.
+    // The ad network starts once the settings fetch has answered, on its own thread in wall-clock time. A test
+    // whose frames race ahead would reach the bonus offer before any video can load, so it waits for the answer.
     void StartServices() {
         ASSERT_TRUE(h.engine().LoadSceneNow("Start"));
         h.Step(2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!h.log().Contains("Server Call Back") && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            h.Step();
+        }
+        ASSERT_TRUE(h.log().Contains("Server Call Back")) << "the settings fetch never answered";
     }
     MiniGame1* LoadGame(int miniLevel) {
         GameData::SetMiniLevel(miniLevel);
