@@ -491,6 +491,8 @@ struct Upright {
     // Per block of eight columns, the first of sixteen texels that hold all its columns, or -1 when they spread
     // wider (a shrunk shape) or run off the row's end: such a block is gathered texel by texel.
     std::vector<int> window;
+    // The same for the sixteen-column blocks of the widest form and 32 texels.
+    std::vector<int> window16;
     // Two rows of filtered samples, four channels each (an alpha-only shape fills only alpha), padded to whole
     // blocks of eight.
     int rowOf[2] = {-1, -1};
@@ -551,9 +553,46 @@ KROMA_AVX2 void FilterAlphaRow(const ShapeBytes& shape, const Upright& st, int j
     }
 }
 
+}  // namespace lanes8
+
+// The shaped kernels sixteen pixels a block. Solid paint stays eight wide: its flat runs are bound by the stores.
+namespace lanes16 {
+using V = Avx512Ops;
+#define KROMA_LANES KROMA_AVX512
+#include "painting/Kroma_LaneKernels.inc"
+#undef KROMA_LANES
+
+// FilterAlphaRow sixteen columns at a time: each block's pairs are picked with one permute each from a window of
+// 32 texels decoded from two loads (or gathered when a shrunk shape spreads a block wider, or the shape is narrower
+// than the window). The same decoded texels and the same c0 + (c1 - c0) * tx, so the same floats.
+KROMA_AVX512 void FilterAlphaRow(const ShapeBytes& shape, const lanes8::Upright& st, int j, float* out) {
+    const ShapeConsts k = MakeShapeConsts(shape);
+    const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w);
+    const I rowStart = V::SetI(j * shape.w);
+    for (int i = 0; i < st.n; i += 16) {
+        const I col0 = V::LoadI(st.col0.data() + i), col1 = V::LoadI(st.col1.data() + i);
+        F c0, c1;
+        if (const int lo = st.window16[size_t(i / 16)]; lo >= 0) {
+            const F w0 = DecodeLow(k, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo))));
+            const F w1 = DecodeLow(k, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo + 16))));
+            const I at = V::SetI(lo);
+            c0 = _mm512_permutex2var_ps(w0, V::SubI(col0, at), w1);
+            c1 = _mm512_permutex2var_ps(w0, V::SubI(col1, at), w1);
+        } else {
+            c0 = DecodeLow(k, GatherByte(k, V::AddI(rowStart, col0)));
+            c1 = DecodeLow(k, GatherByte(k, V::AddI(rowStart, col1)));
+        }
+        const F t = V::LoadF(st.tx.data() + i);
+        _mm512_storeu_ps(out + i, V::Add(c0, V::Mul(V::Sub(c1, c0), t)));
+    }
+}
+}  // namespace lanes16
+
+#pragma GCC diagnostic pop
+
 // The filtered samples of shape row j across the stamp's columns: bottom = c00 + (c10 - c00) * tx, the sampler's
 // first step, channel by channel.
-const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int j) {
+const std::vector<float>* FilteredRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
     for (int s = 0; s < 2; ++s)
         if (st.rowOf[s] == j) return st.h[s];
     const int s = st.next;
@@ -561,7 +600,8 @@ const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int 
     st.rowOf[s] = j;
     const auto& T = texture_detail::ByteToFloat;
     if (shape.alphaOnly) {
-        FilterAlphaRow(shape, st, j, st.h[s][3].data());
+        if (ShapedLanes() == 16) lanes16::FilterAlphaRow(shape, st, j, st.h[s][3].data());
+        else lanes8::FilterAlphaRow(shape, st, j, st.h[s][3].data());
     } else {
         const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w) * 4;
         const int at[4] = {shape.layout.shiftR / 8, shape.layout.shiftG / 8, shape.layout.shiftB / 8,
@@ -581,17 +621,6 @@ const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int 
     return st.h[s];
 }
 
-}  // namespace lanes8
-
-// The shaped kernels sixteen pixels a block. Solid paint stays eight wide: its flat runs are bound by the stores.
-namespace lanes16 {
-using V = Avx512Ops;
-#define KROMA_LANES KROMA_AVX512
-#include "painting/Kroma_LaneKernels.inc"
-#undef KROMA_LANES
-}  // namespace lanes16
-
-#pragma GCC diagnostic pop
 
 // An Alpha8 shape regrouped for turned stamps, with a copy of the bytes it was made from.
 struct QuadTable {
@@ -685,6 +714,7 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
         st.col1.resize(size_t(st.padded));
         st.tx.resize(size_t(st.padded));
         st.window.resize(size_t(st.padded / 8));
+        st.window16.resize(size_t(st.padded / 16));
         for (auto& slot : st.h)
             for (auto& ch : slot) ch.resize(size_t(st.padded));
     }
@@ -704,6 +734,13 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
         // Near the row's end the sixteen start further back, so the last block needs no gathers either.
         st.window[size_t(b)] = hi - lo < 16 && shape.w >= 16 ? std::min(lo, shape.w - 16) : -1;
     }
+    for (int b = 0; b < st.padded / 16; ++b) {
+        const auto c0 = st.col0.begin() + b * 16, c1 = st.col1.begin() + b * 16;
+        const int lo = std::min(*std::min_element(c0, c0 + 16), *std::min_element(c1, c1 + 16));
+        const int hi = std::max(*std::max_element(c0, c0 + 16), *std::max_element(c1, c1 + 16));
+        // As for eight: near the row's end the 32 start further back.
+        st.window16[size_t(b)] = hi - lo < 32 && shape.w >= 32 ? std::min(lo, shape.w - 32) : -1;
+    }
 }
 
 void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
@@ -714,8 +751,8 @@ void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes
     int j0, j1;
     float ty;
     lanes8::AxisStep(row.m10 * static_cast<float>(st.x0) + row.bv + row.m12, shape.h, shape.repeat, j0, j1, ty);
-    const std::vector<float>* bottomRow = lanes8::FilteredRow(st, shape, j0);
-    const std::vector<float>* topRow = lanes8::FilteredRow(st, shape, j1);
+    const std::vector<float>* bottomRow = FilteredRow(st, shape, j0);
+    const std::vector<float>* topRow = FilteredRow(st, shape, j1);
     const float* bottom[4] = {bottomRow[0].data(), bottomRow[1].data(), bottomRow[2].data(), bottomRow[3].data()};
     const float* top[4] = {topRow[0].data(), topRow[1].data(), topRow[2].data(), topRow[3].data()};
     if (ShapedLanes() == 16) lanes16::UprightAnyKind(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n);
