@@ -154,6 +154,8 @@ struct Avx2Ops {
     KROMA_AVX2 static I Sll(I a, __m128i n) { return _mm256_sll_epi32(a, n); }
     template <int S>
     KROMA_AVX2 static I Slli(I a) { return _mm256_slli_epi32(a, S); }
+    template <int S>
+    KROMA_AVX2 static I Srli(I a) { return _mm256_srli_epi32(a, S); }
     KROMA_AVX2 static I Srlv(I a, I n) { return _mm256_srlv_epi32(a, n); }
     KROMA_AVX2 static I Shuffle(I a, I c) { return _mm256_shuffle_epi8(a, c); }
     KROMA_AVX2 static I Packs32(I a, I b) { return _mm256_packs_epi32(a, b); }
@@ -217,6 +219,8 @@ struct Avx512Ops {
     KROMA_AVX512 static I Sll(I a, __m128i n) { return _mm512_sll_epi32(a, n); }
     template <int S>
     KROMA_AVX512 static I Slli(I a) { return _mm512_slli_epi32(a, S); }
+    template <int S>
+    KROMA_AVX512 static I Srli(I a) { return _mm512_srli_epi32(a, S); }
     KROMA_AVX512 static I Srlv(I a, I n) { return _mm512_srlv_epi32(a, n); }
     KROMA_AVX512 static I Shuffle(I a, I c) { return _mm512_shuffle_epi8(a, c); }
     KROMA_AVX512 static I Packs32(I a, I b) { return _mm512_packs_epi32(a, b); }
@@ -241,6 +245,19 @@ struct Avx512Ops {
     // A byte shuffle control: the same sixteen bytes in every 128-bit lane.
     KROMA_AVX512 static I Control(const int8_t* c) { return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(c))); }
 };
+
+// The integer form of a Replace paint at its solid strength: (b * m + k) >> 24 per channel r, g, b, a, checked to
+// give the float formula's byte for all 256 values (FitLerp).
+struct LerpFit {
+    uint32_t m[4], k[4];
+};
+
+// The fit for this paint at paint.t, or null where none holds (the last paint's is kept).
+const LerpFit* SolidLerpFit(const SolidPaint& paint);
+
+// Counts the shaped stamps this thread begins (UprightBegin, ShapedBegin), so state kept from row to row knows
+// when a new stamp, with a new paint, has started.
+thread_local uint64_t shapedStamp = 0;
 
 namespace lanes8 {
 using V = Avx2Ops;
@@ -288,11 +305,8 @@ struct FloatKernel {
 };
 
 // Replace moves each channel byte by a function of that byte alone. When (b * m + k) >> 24 in 32-bit integers
-// gives the very bytes of the float formula for all 256 values of every channel, that is used instead: it
-// checks out for nearly every paint, and is far cheaper than the float round trip.
-struct LerpFit {
-    uint32_t m[4], k[4];  // per channel r, g, b, a
-};
+// gives the very bytes of the float formula for all 256 values of every channel (LerpFit, above), that is used
+// instead: it checks out for nearly every paint, and is far cheaper than the float round trip.
 
 struct IntLerpKernel {
     __m256i byte[4], m[4], k[4], order;
@@ -555,6 +569,8 @@ KROMA_AVX2 void FilterAlphaRow(const ShapeBytes& shape, const Upright& st, int j
 
 }  // namespace lanes8
 
+const LerpFit* SolidLerpFit(const SolidPaint& paint) { return lanes8::LerpFitFor(paint); }
+
 // The shaped kernels sixteen pixels a block. Solid paint stays eight wide: its flat runs are bound by the stores.
 namespace lanes16 {
 using V = Avx512Ops;
@@ -566,23 +582,28 @@ using V = Avx512Ops;
 // 32 texels decoded from two loads (or gathered when a shrunk shape spreads a block wider, or the shape is narrower
 // than the window). The same decoded texels and the same c0 + (c1 - c0) * tx, so the same floats.
 KROMA_AVX512 void FilterAlphaRow(const ShapeBytes& shape, const lanes8::Upright& st, int j, float* out) {
-    const ShapeConsts k = MakeShapeConsts(shape);
     const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w);
-    const I rowStart = V::SetI(j * shape.w);
+    const I pickLow = V::Control(ControlsFor({0, 8, 16, 24}).pick[0]);
+    const int* col0s = st.col0.data();
+    const int* col1s = st.col1.data();
+    const int* windows = st.window16.data();
+    const float* txs = st.tx.data();
     for (int i = 0; i < st.n; i += 16) {
-        const I col0 = V::LoadI(st.col0.data() + i), col1 = V::LoadI(st.col1.data() + i);
+        const I col0 = V::LoadI(col0s + i), col1 = V::LoadI(col1s + i);
         F c0, c1;
-        if (const int lo = st.window16[size_t(i / 16)]; lo >= 0) {
-            const F w0 = DecodeLow(k, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo))));
-            const F w1 = DecodeLow(k, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo + 16))));
+        if (const int lo = windows[i / 16]; lo >= 0) {
+            const F w0 = Decode(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo))), pickLow);
+            const F w1 = Decode(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo + 16))), pickLow);
             const I at = V::SetI(lo);
             c0 = _mm512_permutex2var_ps(w0, V::SubI(col0, at), w1);
             c1 = _mm512_permutex2var_ps(w0, V::SubI(col1, at), w1);
         } else {
+            const ShapeConsts k = MakeShapeConsts(shape);
+            const I rowStart = V::SetI(j * shape.w);
             c0 = DecodeLow(k, GatherByte(k, V::AddI(rowStart, col0)));
             c1 = DecodeLow(k, GatherByte(k, V::AddI(rowStart, col1)));
         }
-        const F t = V::LoadF(st.tx.data() + i);
+        const F t = V::LoadF(txs + i);
         _mm512_storeu_ps(out + i, V::Add(c0, V::Mul(V::Sub(c1, c0), t)));
     }
 }
@@ -670,6 +691,7 @@ void SolidRunWide(const SolidPaint& paint, ByteLayout layout, const SolidSpan* s
 
 
 void ShapedBegin(ShapeBytes& shape) {
+    ++shapedStamp;
     shape.quads = nullptr;
     if (!shape.alphaOnly || !shape.bytes || shape.w < 1 || shape.h < 1 || shape.size < 4) return;
     if (size_t(shape.w) * size_t(shape.h) > QuadTexelLimit) return;
@@ -702,6 +724,7 @@ void ShapedBegin(ShapeBytes& shape) {
 }
 
 void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1) {
+    ++shapedStamp;
     lanes8::Upright& st = lanes8::UprightState();
     st.x0 = x0;
     st.n = std::max(x1 - x0, 0);
