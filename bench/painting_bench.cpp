@@ -10,7 +10,9 @@
 // Our searches count heap allocations per call: steady searching should make none.
 // Shaped stamps: the same stamps through a 64 x 64 round mask, with the cost relative to the solid stamp. Solid
 // paint runs eight pixels a block (AVX2); the shaped stamp runs at the widest width the processor has (sixteen with
-// AVX-512), so the table also gives it forced to eight, the same instruction set on both sides.
+// AVX-512), so the table also gives it forced to eight, the same instruction set on both sides. The flat canvas is
+// not put back between stamps (only the noise is), so from the second pass on each stamp paints over its own last
+// result: flat still for the solid stamp, but under the shaped one the mask's soft rim has left a gradient there.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -154,6 +154,8 @@ struct Avx2Ops {
     KROMA_AVX2 static I Sll(I a, __m128i n) { return _mm256_sll_epi32(a, n); }
     template <int S>
     KROMA_AVX2 static I Slli(I a) { return _mm256_slli_epi32(a, S); }
+    template <int S>
+    KROMA_AVX2 static I Srli(I a) { return _mm256_srli_epi32(a, S); }
     KROMA_AVX2 static I Srlv(I a, I n) { return _mm256_srlv_epi32(a, n); }
     KROMA_AVX2 static I Shuffle(I a, I c) { return _mm256_shuffle_epi8(a, c); }
     KROMA_AVX2 static I Packs32(I a, I b) { return _mm256_packs_epi32(a, b); }
@@ -217,6 +219,8 @@ struct Avx512Ops {
     KROMA_AVX512 static I Sll(I a, __m128i n) { return _mm512_sll_epi32(a, n); }
     template <int S>
     KROMA_AVX512 static I Slli(I a) { return _mm512_slli_epi32(a, S); }
+    template <int S>
+    KROMA_AVX512 static I Srli(I a) { return _mm512_srli_epi32(a, S); }
     KROMA_AVX512 static I Srlv(I a, I n) { return _mm512_srlv_epi32(a, n); }
     KROMA_AVX512 static I Shuffle(I a, I c) { return _mm512_shuffle_epi8(a, c); }
     KROMA_AVX512 static I Packs32(I a, I b) { return _mm512_packs_epi32(a, b); }
@@ -241,6 +245,19 @@ struct Avx512Ops {
     // A byte shuffle control: the same sixteen bytes in every 128-bit lane.
     KROMA_AVX512 static I Control(const int8_t* c) { return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(c))); }
 };
+
+// The integer form of a Replace paint at its solid strength: (b * m + k) >> 24 per channel r, g, b, a, checked to
+// give the float formula's byte for all 256 values (FitLerp).
+struct LerpFit {
+    uint32_t m[4], k[4];
+};
+
+// The fit for this paint at paint.t, or null where none holds (the last paint's is kept).
+const LerpFit* SolidLerpFit(const SolidPaint& paint);
+
+// Counts the shaped stamps this thread begins (UprightBegin, ShapedBegin), so state kept from row to row knows
+// when a new stamp, with a new paint, has started.
+thread_local uint64_t shapedStamp = 0;
 
 namespace lanes8 {
 using V = Avx2Ops;
@@ -288,11 +305,8 @@ struct FloatKernel {
 };
 
 // Replace moves each channel byte by a function of that byte alone. When (b * m + k) >> 24 in 32-bit integers
-// gives the very bytes of the float formula for all 256 values of every channel, that is used instead: it
-// checks out for nearly every paint, and is far cheaper than the float round trip.
-struct LerpFit {
-    uint32_t m[4], k[4];  // per channel r, g, b, a
-};
+// gives the very bytes of the float formula for all 256 values of every channel (LerpFit, above), that is used
+// instead: it checks out for nearly every paint, and is far cheaper than the float round trip.
 
 struct IntLerpKernel {
     __m256i byte[4], m[4], k[4], order;
@@ -491,6 +505,8 @@ struct Upright {
     // Per block of eight columns, the first of sixteen texels that hold all its columns, or -1 when they spread
     // wider (a shrunk shape) or run off the row's end: such a block is gathered texel by texel.
     std::vector<int> window;
+    // The same for the sixteen-column blocks of the widest form and 32 texels.
+    std::vector<int> window16;
     // Two rows of filtered samples, four channels each (an alpha-only shape fills only alpha), padded to whole
     // blocks of eight.
     int rowOf[2] = {-1, -1};
@@ -551,9 +567,53 @@ KROMA_AVX2 void FilterAlphaRow(const ShapeBytes& shape, const Upright& st, int j
     }
 }
 
+}  // namespace lanes8
+
+const LerpFit* SolidLerpFit(const SolidPaint& paint) { return lanes8::LerpFitFor(paint); }
+
+// The shaped kernels sixteen pixels a block. Solid paint stays eight wide: its flat runs are bound by the stores.
+namespace lanes16 {
+using V = Avx512Ops;
+#define KROMA_LANES KROMA_AVX512
+#include "painting/Kroma_LaneKernels.inc"
+#undef KROMA_LANES
+
+// FilterAlphaRow sixteen columns at a time: each block's pairs are picked with one permute each from a window of
+// 32 texels decoded from two loads (or gathered when a shrunk shape spreads a block wider, or the shape is narrower
+// than the window). The same decoded texels and the same c0 + (c1 - c0) * tx, so the same floats.
+KROMA_AVX512 void FilterAlphaRow(const ShapeBytes& shape, const lanes8::Upright& st, int j, float* out) {
+    const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w);
+    const I pickLow = V::Control(ControlsFor({0, 8, 16, 24}).pick[0]);
+    const int* col0s = st.col0.data();
+    const int* col1s = st.col1.data();
+    const int* windows = st.window16.data();
+    const float* txs = st.tx.data();
+    for (int i = 0; i < st.n; i += 16) {
+        const I col0 = V::LoadI(col0s + i), col1 = V::LoadI(col1s + i);
+        F c0, c1;
+        if (const int lo = windows[i / 16]; lo >= 0) {
+            const F w0 = Decode(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo))), pickLow);
+            const F w1 = Decode(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo + 16))), pickLow);
+            const I at = V::SetI(lo);
+            c0 = _mm512_permutex2var_ps(w0, V::SubI(col0, at), w1);
+            c1 = _mm512_permutex2var_ps(w0, V::SubI(col1, at), w1);
+        } else {
+            const ShapeConsts k = MakeShapeConsts(shape);
+            const I rowStart = V::SetI(j * shape.w);
+            c0 = DecodeLow(k, GatherByte(k, V::AddI(rowStart, col0)));
+            c1 = DecodeLow(k, GatherByte(k, V::AddI(rowStart, col1)));
+        }
+        const F t = V::LoadF(txs + i);
+        _mm512_storeu_ps(out + i, V::Add(c0, V::Mul(V::Sub(c1, c0), t)));
+    }
+}
+}  // namespace lanes16
+
+#pragma GCC diagnostic pop
+
 // The filtered samples of shape row j across the stamp's columns: bottom = c00 + (c10 - c00) * tx, the sampler's
 // first step, channel by channel.
-const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int j) {
+const std::vector<float>* FilteredRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
     for (int s = 0; s < 2; ++s)
         if (st.rowOf[s] == j) return st.h[s];
     const int s = st.next;
@@ -561,7 +621,8 @@ const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int 
     st.rowOf[s] = j;
     const auto& T = texture_detail::ByteToFloat;
     if (shape.alphaOnly) {
-        FilterAlphaRow(shape, st, j, st.h[s][3].data());
+        if (ShapedLanes() == 16) lanes16::FilterAlphaRow(shape, st, j, st.h[s][3].data());
+        else lanes8::FilterAlphaRow(shape, st, j, st.h[s][3].data());
     } else {
         const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w) * 4;
         const int at[4] = {shape.layout.shiftR / 8, shape.layout.shiftG / 8, shape.layout.shiftB / 8,
@@ -581,17 +642,6 @@ const std::vector<float>* FilteredRow(Upright& st, const ShapeBytes& shape, int 
     return st.h[s];
 }
 
-}  // namespace lanes8
-
-// The shaped kernels sixteen pixels a block. Solid paint stays eight wide: its flat runs are bound by the stores.
-namespace lanes16 {
-using V = Avx512Ops;
-#define KROMA_LANES KROMA_AVX512
-#include "painting/Kroma_LaneKernels.inc"
-#undef KROMA_LANES
-}  // namespace lanes16
-
-#pragma GCC diagnostic pop
 
 // An Alpha8 shape regrouped for turned stamps, with a copy of the bytes it was made from.
 struct QuadTable {
@@ -641,6 +691,7 @@ void SolidRunWide(const SolidPaint& paint, ByteLayout layout, const SolidSpan* s
 
 
 void ShapedBegin(ShapeBytes& shape) {
+    ++shapedStamp;
     shape.quads = nullptr;
     if (!shape.alphaOnly || !shape.bytes || shape.w < 1 || shape.h < 1 || shape.size < 4) return;
     if (size_t(shape.w) * size_t(shape.h) > QuadTexelLimit) return;
@@ -673,6 +724,7 @@ void ShapedBegin(ShapeBytes& shape) {
 }
 
 void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1) {
+    ++shapedStamp;
     lanes8::Upright& st = lanes8::UprightState();
     st.x0 = x0;
     st.n = std::max(x1 - x0, 0);
@@ -685,6 +737,7 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
         st.col1.resize(size_t(st.padded));
         st.tx.resize(size_t(st.padded));
         st.window.resize(size_t(st.padded / 8));
+        st.window16.resize(size_t(st.padded / 16));
         for (auto& slot : st.h)
             for (auto& ch : slot) ch.resize(size_t(st.padded));
     }
@@ -704,6 +757,13 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
         // Near the row's end the sixteen start further back, so the last block needs no gathers either.
         st.window[size_t(b)] = hi - lo < 16 && shape.w >= 16 ? std::min(lo, shape.w - 16) : -1;
     }
+    for (int b = 0; b < st.padded / 16; ++b) {
+        const auto c0 = st.col0.begin() + b * 16, c1 = st.col1.begin() + b * 16;
+        const int lo = std::min(*std::min_element(c0, c0 + 16), *std::min_element(c1, c1 + 16));
+        const int hi = std::max(*std::max_element(c0, c0 + 16), *std::max_element(c1, c1 + 16));
+        // As for eight: near the row's end the 32 start further back.
+        st.window16[size_t(b)] = hi - lo < 32 && shape.w >= 32 ? std::min(lo, shape.w - 32) : -1;
+    }
 }
 
 void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
@@ -714,8 +774,8 @@ void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes
     int j0, j1;
     float ty;
     lanes8::AxisStep(row.m10 * static_cast<float>(st.x0) + row.bv + row.m12, shape.h, shape.repeat, j0, j1, ty);
-    const std::vector<float>* bottomRow = lanes8::FilteredRow(st, shape, j0);
-    const std::vector<float>* topRow = lanes8::FilteredRow(st, shape, j1);
+    const std::vector<float>* bottomRow = FilteredRow(st, shape, j0);
+    const std::vector<float>* topRow = FilteredRow(st, shape, j1);
     const float* bottom[4] = {bottomRow[0].data(), bottomRow[1].data(), bottomRow[2].data(), bottomRow[3].data()};
     const float* top[4] = {topRow[0].data(), topRow[1].data(), topRow[2].data(), topRow[3].data()};
     if (ShapedLanes() == 16) lanes16::UprightAnyKind(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n);

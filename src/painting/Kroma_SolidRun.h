@@ -73,6 +73,9 @@ struct ShapedRow {
 // for each lower texel (i, j) from (-1, -1) to (w - 1, h - 1), its four bilinear corners, wrapped or clamped as
 // the sampler would, in one word, so one gather reads all four. The table is kept for the next stamp as long as
 // the shape's bytes are the same, which is checked against a copy: a stroke reuses one shape.
+// ShapedBegin and UprightBegin also start the stamp's shading state, which the row calls carry from row to row
+// (the paint's constants, the memo of the last pixel worked out, Replace's integer fit): call one of them before
+// each shaped stamp's first row.
 constexpr size_t QuadTexelLimit = 128 * 128;
 void ShapedBegin(ShapeBytes& shape);
 

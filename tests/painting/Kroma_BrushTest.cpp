@@ -2,6 +2,7 @@
 // row walk against a plain per-pixel walk over random brushes, matrices and canvas formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -600,6 +601,46 @@ TEST_P(Kroma_BrushShapedPath, ShapedStampsOnFlatCanvasesMatchThePlainWalk) {
                 PlainStamp(*expected, b, placements[place]);
                 ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
                     << GetParam().name << " shape " << TextureFormatName(shape->format()) << " mode " << mode
+                    << " placement " << place;
+            }
+}
+
+// Replace under a shape's solid middle (samples of exactly 1) takes the solid paint's integer fit, on noise where
+// no memo helps, and keeps the float lanes where the paint has no fit (a huge channel) or needs the clamps.
+TEST_P(Kroma_BrushShapedPath, ReplaceUnderASolidMiddleMatchesThePlainWalk) {
+    auto disc = std::make_shared<Texture2D>(64, 64, TextureFormat::Alpha8);
+    std::vector<uint8_t> texels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = std::hypot((x + 0.5f - 32) / 32, (y + 0.5f - 32) / 32);
+            texels[size_t(y) * 64 + size_t(x)] = uint8_t(255.0f * std::clamp((1.0f - d) * 3.0f, 0.0f, 1.0f));
+        }
+    disc->LoadRawTextureData(texels);
+    disc->wrapMode = TextureWrapMode::Clamp;
+    struct Case {
+        Color color;
+        float opacity;
+    };
+    const Case paints[] = {{{0.9f, 0.1f, 0.3f, 0.6f}, 0.8f}, {{1.7f, -0.4f, 0.25f, 1.3f}, 1.4f},
+                           {{0.2f, 0.7f, 1e30f, 0.001f}, 0.5f}, {{0.5f, 0.5f, 0.5f, 0.75f}, 1.0f}};
+    const Kroma_Matrix placements[] = {Kroma_Helper::CreateMatrix({40, 32}, {64, 64}, 0.0f),
+                                       Kroma_Helper::CreateMatrix({37.5f, 29}, {90, 70}, 0.0f),
+                                       Kroma_Helper::CreateMatrix({41, 33}, {60, 58}, 0.5f)};
+    std::mt19937 rng(11);
+    for (TextureFormat format : {TextureFormat::RGBA32, TextureFormat::BGRA32, TextureFormat::ARGB32})
+        for (const Case& paint : paints)
+            for (size_t place = 0; place < std::size(placements); ++place) {
+                auto canvas = RandomTexture(rng, 96, 72, format);
+                auto expected = std::make_shared<Texture2D>(*canvas);
+                Kroma_Brush b;
+                b.Blend = Kroma_BlendMode::Replace;
+                b.Color = paint.color;
+                b.Opacity = paint.opacity;
+                b.Shape = disc;
+                b.Paint(canvas.get(), placements[place]);
+                PlainStamp(*expected, b, placements[place]);
+                ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData())
+                    << GetParam().name << " canvas " << TextureFormatName(format) << " opacity " << paint.opacity
                     << " placement " << place;
             }
 }
