@@ -1,11 +1,7 @@
 #pragma once
 // A real HTTP server on 127.0.0.1 for the services tests, on a free port, serving from its own thread. Handlers
 // that stall poll `stopping` so the server can always shut down promptly.
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
