@@ -229,6 +229,7 @@ void LevelFrame(benchmark::State& state) {
     if (window) {
         state.counters["draws"] = play.session->renderer().stats().drawCalls;
         state.counters["objects"] = play.session->renderer().stats().objects;
+        state.counters["texts"] = play.session->renderer().stats().texts;
     }
 }
 

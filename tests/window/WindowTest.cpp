@@ -210,13 +210,20 @@ TEST_F(WindowTest, KeptTextLayoutsFollowEveryChangeAndParticlesStayOrdered) {
         auto v = r.at(key);
         return i < v.size() ? v[i] : -1;
     };
-    // Text mesh: yellow on the right, then moved left, then cyan, then a short text, then gone.
+    // Text mesh: yellow on the right, then moved left, then cyan, out of view and back, then a short text, then gone.
     EXPECT_EQ(at("start_mesh_yellow", 0), 0) << r.output;
     EXPECT_GT(at("start_mesh_yellow", 1), 500) << r.output;
     EXPECT_GT(at("moved_mesh_yellow", 0), 500) << "the moved text mesh stayed in its old place\n" << r.output;
     EXPECT_EQ(at("moved_mesh_yellow", 1), 0) << r.output;
     EXPECT_EQ(at("recoloured_mesh_yellow", 0), 0) << "the old colour was drawn again\n" << r.output;
     EXPECT_GT(at("recoloured_mesh_cyan", 0), 500) << r.output;
+    EXPECT_EQ(at("recoloured_texts", 0), 1) << r.output;
+    EXPECT_EQ(at("away_mesh_cyan", 0) + at("away_mesh_cyan", 1), 0) << r.output;
+    EXPECT_EQ(at("away_texts", 0), 0) << "a text out of view should stay out of the batch\n" << r.output;
+    EXPECT_GT(at("back_mesh_cyan", 0), 500) << r.output;
+    EXPECT_EQ(at("back_texts", 0), 1) << r.output;
+    EXPECT_GT(at("rested_mesh_cyan", 0), 500) << "a text whose kept layout was dropped must be laid out again\n"
+                                              << r.output;
     EXPECT_GT(at("rewritten_mesh_cyan", 0), 0) << r.output;
     EXPECT_LT(at("rewritten_mesh_cyan", 0) * 4, at("recoloured_mesh_cyan", 0)) << "the old text was drawn\n" << r.output;
     EXPECT_EQ(at("destroyed_mesh_cyan", 0), 0) << r.output;

@@ -45,6 +45,12 @@ public:
         if (dirty_) Recompute();
         return worldRevision_;
     }
+    // Starts fetching what localToWorldMatrix and worldRevision read, for passes that walk many transforms.
+    void FetchWorld() const {
+        __builtin_prefetch(&dirty_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&localToWorld_) + sizeof localToWorld_ - 1);
+        __builtin_prefetch(&worldRevision_);
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -99,14 +100,39 @@ public:
     // count as it. Entries keep the order they went live in. A pass over a registry sees the entries that were live
     // when it began and are still live and not marked for destruction; entries added meanwhile wait for the next.
     static void TrackLive(const ComponentType& type);
+    // `ahead(const T&, stage)` may ask for what fn will read through the component's own pointers: it is called for
+    // the entry four places on (stage 0: the component and its object are on their way), two on (stage 1: they are
+    // in, with the transform on its way) and one on (stage 2).
     template <class T, class Fn>
     void ForEachLive(Fn&& fn) {
+        ForEachLive<T>(std::forward<Fn>(fn), [](const T&, int) {});
+    }
+    template <class T, class Fn, class Ahead>
+    void ForEachLive(Fn&& fn, Ahead&& ahead) {
         LiveList* list = FindLive(T::StaticType());
         if (!list) return;
         ++list->passes;
         const size_t n = list->items.size();
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i) {
+            // The components and their objects lie all over the heap, and waiting for each in turn was most of a
+            // pass: ask for them a few entries ahead, each pointer once what holds it has arrived. fn may add
+            // entries, which can move the array, so it is read afresh each time.
+            const std::vector<Component*>& items = list->items;
+            if (i + 8 < n) __builtin_prefetch(items[i + 8]);
+            if (i + 4 < n)
+                if (const Component* a = items[i + 4]) {
+                    FetchObject(a->gameObject_);
+                    ahead(*static_cast<const T*>(a), 0);
+                }
+            if (i + 2 < n)
+                if (const Component* b = items[i + 2]) {
+                    if (b->gameObject_ && b->gameObject_->transform_) b->gameObject_->transform_->FetchWorld();
+                    ahead(*static_cast<const T*>(b), 1);
+                }
+            if (i + 1 < n)
+                if (const Component* c = items[i + 1]) ahead(*static_cast<const T*>(c), 2);
             if (Component* c = list->items[i]; c && !c->IsDestroyPending()) fn(static_cast<T*>(c));
+        }
         if (--list->passes == 0) Compact(*list);
     }
     template <class T>
@@ -155,6 +181,12 @@ private:
     friend class Transform;
 
     static void Refresh(Component* c) { c->inPasses_ = c->live_ && c->started_ && !c->destroyPending_; }
+    // The object's fields the frame passes read (layer, activity, transform, component list), and its transform.
+    static void FetchObject(const GameObject* go) {
+        if (!go) return;
+        __builtin_prefetch(&go->transform_);
+        __builtin_prefetch(&go->layer_);
+    }
     struct LiveList {
         std::vector<Component*> items;  // null where one left during a pass
         std::unordered_map<const Component*, size_t> at;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -331,11 +332,32 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
         }
     };
     // The registries hold only live renderers, so the cost follows what is shown, not what the scene holds.
-    world->ForEachLive<MeshRenderer>([&](MeshRenderer* r) {
-        if (!((mask >> r->gameObject()->layer()) & 1)) return;
-        MeshFilter* f = r->filter();
-        if (f && f->sharedMesh) add(*r, Upload(*r, f->sharedMesh), *f->sharedMesh, &r->gpuSlot);
-    });
+    // Each renderer leads to its filter, mesh, GPU copy and materials, all in different places; waiting on each in
+    // turn was most of this walk, so they are asked for a few renderers ahead, each once what points to it is in.
+    auto ahead = [](const MeshRenderer& r, int stage) {
+        const char* self = reinterpret_cast<const char*>(&r);
+        if (stage == 0) {
+            for (size_t at = 64; at < sizeof(MeshRenderer); at += 64) __builtin_prefetch(self + at);
+            return;
+        }
+        const MeshFilter* f = r.knownFilter();
+        const auto& mats = r.sharedMaterials();
+        if (stage == 1) {
+            if (f) __builtin_prefetch(&f->sharedMesh);
+            if (!mats.empty()) __builtin_prefetch(mats.data());
+            __builtin_prefetch(r.gpuSlot.gpu);  // perhaps stale: a prefetch only asks, it never faults
+            return;
+        }
+        if (f && f->sharedMesh) __builtin_prefetch(f->sharedMesh.get());
+        if (!mats.empty() && mats[0]) __builtin_prefetch(mats[0].get());
+    };
+    world->ForEachLive<MeshRenderer>(
+        [&](MeshRenderer* r) {
+            if (!((mask >> r->gameObject()->layer()) & 1)) return;
+            MeshFilter* f = r->filter();
+            if (f && f->sharedMesh) add(*r, Upload(*r, f->sharedMesh), *f->sharedMesh, &r->gpuSlot);
+        },
+        ahead);
     world->ForEachLive<SkinnedMeshRenderer>([&](SkinnedMeshRenderer* r) {
         if (!r->sharedMesh || !((mask >> r->gameObject()->layer()) & 1)) return;
         if (const Mesh* posed = r->posedMesh()) {
@@ -542,10 +564,14 @@ void GlRenderer::FillMesh(GpuMesh& g, const Mesh& mesh) {
     g.revision = mesh.revision();
 }
 
+uint64_t GlRenderer::SlotKey() const {
+    return rendererId_ << 32 | static_cast<uint64_t>((frame_ - 1) / kEvictAfterFrames + 1);
+}
+
 GlRenderer::GpuMesh* GlRenderer::Upload(const MeshRenderer& r, const std::shared_ptr<Mesh>& mesh) {
     // Entries of meshes_ keep their address until Collect erases some, which ends an epoch; renderers' slots from
     // another renderer or an earlier epoch are looked up again.
-    const uint64_t key = rendererId_ << 32 | static_cast<uint64_t>((frame_ - 1) / kEvictAfterFrames + 1);
+    const uint64_t key = SlotKey();
     MeshRenderer::GpuSlot& slot = r.gpuSlot;
     if (slot.key != key || slot.mesh != mesh.get()) {
         slot.key = key;
@@ -943,13 +969,20 @@ void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
     textIds_.swap(lastTextIds_);
     textIds_.clear();
     bool changed = false;
+    // Texts out of view are left out of the batch; a runner level holds many, few of them in view at once.
+    const Frustum frustum = FrustumOf(viewProj);
+    const uint64_t key = SlotKey();
     world.ForEachLive<TextMesh>([&](TextMesh* tm) {
         if (tm->text.empty() || !((camera.cullingMask >> tm->gameObject()->layer()) & 1)) return;
         const Matrix4x4& m = tm->transform()->localToWorldMatrix();
         const uint64_t id = tm->GetInstanceID();
-        changed = changed || textIds_.size() >= lastTextIds_.size() || lastTextIds_[textIds_.size()] != id;
-        textIds_.push_back(id);
-        TextRun& run = textRuns_[id];
+        // Runs keep their address until Collect erases some, which ends an epoch.
+        TextMesh::RunSlot& slot = tm->runSlot;
+        if (slot.key != key) {
+            slot.key = key;
+            slot.run = &textRuns_[id];
+        }
+        TextRun& run = *static_cast<TextRun*>(slot.run);
         // Laying out every glyph again each frame was most of this pass; most texts stand still, and one that moves
         // keeps its layout and only places its corners again.
         const bool sameLayout = run.lastUsed > 0 && run.text == tm->text && run.fontSize == tm->fontSize &&
@@ -960,6 +993,7 @@ void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
         if (!samePlace) {
             run.model = m;
             run.verts.resize(run.local.size());
+            Vector3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
             for (size_t i = 0; i < run.local.size(); ++i) {
                 UiVertex w = run.local[i];
                 const Vector3 p = m.MultiplyPoint3x4({w.x, w.y, w.z});
@@ -967,10 +1001,18 @@ void GlRenderer::DrawTextMeshes(Camera& camera, const Matrix4x4& viewProj) {
                 w.y = p.y;
                 w.z = p.z;
                 run.verts[i] = w;
+                lo = Vector3::Min(lo, p);
+                hi = Vector3::Max(hi, p);
             }
+            run.centre = (lo + hi) * 0.5f;
+            run.extent = (hi - lo) * 0.5f;
             changed = true;
         }
+        if (run.verts.empty() || Outside(frustum, run.centre, run.extent)) return;
+        changed = changed || textIds_.size() >= lastTextIds_.size() || lastTextIds_[textIds_.size()] != id;
+        textIds_.push_back(id);
         runs.push_back(&run);
+        ++stats_.texts;
     });
     if (changed || textIds_.size() != lastTextIds_.size()) {
         v.clear();

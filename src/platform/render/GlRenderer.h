@@ -44,6 +44,7 @@ public:
         long long texelsUploaded = 0;   // texels sent by all of them
         int bufferAllocations = 0;      // vertex and index buffers given new storage; none in a settled scene
         int shadows = 0;                // blob shadows laid on the ground
+        int texts = 0;                  // text meshes in view, drawn
         int orderSorts = 0;             // cameras whose draws were sorted anew rather than kept in last frame's order
     };
 
@@ -131,6 +132,7 @@ private:
         Matrix4x4 model;
         std::vector<UiVertex> local;
         std::vector<UiVertex> verts;
+        Vector3 centre, extent;  // the placed glyphs' box, for the view test
         int64_t lastUsed = 0;
     };
 
@@ -180,6 +182,8 @@ private:
                       const Vector3* fogFrom = nullptr);
 
     GpuMesh* Upload(const MeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
+    // What a component's cached slot into this renderer's tables was stored under: this renderer, this epoch.
+    uint64_t SlotKey() const;
     GpuMesh* Upload(GpuMesh& g, const std::shared_ptr<Mesh>& mesh);
     void FillMesh(GpuMesh& g, const Mesh& mesh);
     // Binds the texture to unit 0, uploading it first when it is new or applied since; null binds white.
@@ -252,6 +256,7 @@ private:
         int alignment = 0;
         Color color;
         std::vector<UiVertex> verts;
+        Vector3 centre, extent;  // the placed glyphs' box, for the view test
         int64_t lastUsed = 0;
     };
     std::unordered_map<uint64_t, UiTextRun> uiTextRuns_;  // by Text instance id

@@ -2,6 +2,7 @@
 // Draws the MeshFilter's mesh on the same object, one material per sub-mesh.
 #include <cstdint>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/render/Renderer.h"
 
@@ -15,6 +16,11 @@ public:
     // The sibling filter, looked up again only when the object's component list has changed since the last call:
     // the renderer asks for it every frame, and a search of the components was a good part of gathering.
     MeshFilter* filter() const;
+    // The filter filter() would give, when it is known without a search; else null. For passes that fetch ahead.
+    MeshFilter* knownFilter() const {
+        const GameObject* go = gameObject();
+        return go && filterRevision_ == go->componentsRevision() ? filter_ : nullptr;
+    }
 
     // Where the window pass keeps this renderer's GPU copy of its mesh, so it finds it without a lookup each frame;
     // the pass trusts it only while the key it stored stands.

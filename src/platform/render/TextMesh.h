@@ -18,6 +18,13 @@ public:
     float characterSize = 1;
     int fontSize = 0;  // 0: the font's own size
 
+    // Where the window pass keeps this text's laid-out glyphs, trusted only while the key it stored stands.
+    struct RunSlot {
+        uint64_t key = 0;
+        void* run = nullptr;
+    };
+    mutable RunSlot runSlot;
+
     int FindAnimatedProperty(std::string_view property, int& width) override;
     void SetAnimatedProperty(int id, const float* values, int count) override;
 

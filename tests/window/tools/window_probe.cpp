@@ -17,8 +17,9 @@
 //   sky          a near and a far box against the sky, and the sky at the top and at the horizon
 //   reorder      two half-transparent quads that trade places after a settled frame, and a box whose renderer is off
 //                past a mesh eviction while its mesh is replaced, then on again
-//   redrawn      what the renderer keeps from frame to frame, changed under it: a text mesh moved, recoloured and
-//                rewritten, a UI text recoloured and rewritten, both destroyed; then two particles passing each other
+//   redrawn      what the renderer keeps from frame to frame, changed under it: a text mesh moved, recoloured, moved
+//                out of view and back, rested, rewritten, a UI text recoloured and rewritten, both destroyed; then two
+//                particles passing each other
 #include <SDL.h>
 
 #include <algorithm>
@@ -438,6 +439,7 @@ int Redrawn() {
                          {CountPixels(p, left, yellow), CountPixels(p, right, yellow)});
         probe::PrintList(std::string(stage) + "_mesh_cyan", {CountPixels(p, left, cyan), CountPixels(p, right, cyan)});
         probe::PrintList(std::string(stage) + "_ui", {CountPixels(p, top, red), CountPixels(p, top, green)});
+        probe::PrintList(std::string(stage) + "_texts", {p.session.renderer().stats().texts});
         p.session.window().SwapBuffers();
     };
     p.Frame();
@@ -447,6 +449,16 @@ int Redrawn() {
     show("moved");
     tm->color = Color(0, 1, 1, 1);
     show("recoloured");
+    // Out of view it leaves the batch; back in view, and after resting long enough for its kept layout to be
+    // dropped, it shows again.
+    tm->transform()->SetPosition({40, 0, 0});
+    show("away");
+    tm->transform()->SetPosition({-1.2f, 0, 0});
+    show("back");
+    tm->gameObject()->SetActive(false);
+    for (int i = 0; i < 300; ++i) p.Frame();
+    tm->gameObject()->SetActive(true);
+    show("rested");
     tm->text = "-";
     ui->text = "I";
     show("rewritten");
