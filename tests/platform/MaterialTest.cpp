@@ -49,6 +49,46 @@ TEST(Material, CopyIsIndependentButSharesTextures) {
     EXPECT_EQ(assigned.color(), Color::Black());
 }
 
+// The surface a draw reads is kept between changes; every way of changing the material must show in it at once,
+// including a copy or an assignment over a material whose surface was already read.
+TEST(Material, SurfaceFollowsEveryChange) {
+    auto tex = Texture2D::CreateSolid(2, 2, Color::Red());
+    Material m;
+    auto expect = [&](const Material& x, const char* when) {
+        SCOPED_TRACE(when);
+        const Material::Surface& s = x.surface();
+        EXPECT_EQ(s.hasColor, x.HasProperty(Material::MainColor));
+        EXPECT_EQ(s.color, x.color());
+        EXPECT_EQ(s.hasRim, x.HasProperty(Material::RimColor));
+        EXPECT_EQ(s.rim, x.GetColor(Material::RimColor));
+        EXPECT_EQ(s.scale, x.mainTextureScale());
+        EXPECT_EQ(s.offset, x.mainTextureOffset());
+        EXPECT_EQ(s.texture, x.mainTexture());
+    };
+    expect(m, "unset");
+    m.SetColor(Color::Green());
+    expect(m, "colour");
+    m.SetColor(Material::RimColor, Color::White());
+    expect(m, "rim");
+    m.SetMainTexture(tex);
+    expect(m, "texture");
+    m.SetMainTextureScale({2, 3});
+    expect(m, "scale");
+    m.SetMainTextureOffset({0.5f, 0.25f});
+    expect(m, "offset");
+    m.SetMainTexture(nullptr);
+    expect(m, "texture emptied");
+    Material other;
+    other.SetFloat(Material::RimColor, 1);  // a property of that name, though not a colour
+    expect(other, "other");
+    other.CopyPropertiesFrom(m);
+    expect(other, "copied properties");
+    m.SetColor(Color::Blue());
+    other = m;
+    expect(other, "assigned");
+    EXPECT_EQ(other.surface().color, Color::Blue());
+}
+
 TEST(Material, UnsetPropertiesReadAsDefaults) {
     Material m;
     EXPECT_FALSE(m.HasProperty(Material::MainColor));

@@ -24,21 +24,30 @@ bool Material::HasProperty(std::string_view property) const {
            Find(textures_, property);
 }
 
-void Material::SetColor(std::string_view property, Color value) { FindOrAdd(colors_, property) = value; }
+void Material::SetColor(std::string_view property, Color value) {
+    FindOrAdd(colors_, property) = value;
+    Changed();
+}
 
 Color Material::GetColor(std::string_view property) const {
     const Color* c = Find(colors_, property);
     return c ? *c : Color::Black();
 }
 
-void Material::SetFloat(std::string_view property, float value) { FindOrAdd(floats_, property) = value; }
+void Material::SetFloat(std::string_view property, float value) {
+    FindOrAdd(floats_, property) = value;
+    Changed();
+}
 
 float Material::GetFloat(std::string_view property) const {
     const float* f = Find(floats_, property);
     return f ? *f : 0.0f;
 }
 
-void Material::SetVector(std::string_view property, Vector4 value) { FindOrAdd(vectors_, property) = value; }
+void Material::SetVector(std::string_view property, Vector4 value) {
+    FindOrAdd(vectors_, property) = value;
+    Changed();
+}
 
 Vector4 Material::GetVector(std::string_view property) const {
     const Vector4* v = Find(vectors_, property);
@@ -47,6 +56,7 @@ Vector4 Material::GetVector(std::string_view property) const {
 
 void Material::SetTexture(std::string_view property, std::shared_ptr<Texture2D> texture) {
     FindOrAdd(textures_, property).texture = std::move(texture);
+    Changed();
 }
 
 std::shared_ptr<Texture2D> Material::GetTexture(std::string_view property) const {
@@ -56,6 +66,7 @@ std::shared_ptr<Texture2D> Material::GetTexture(std::string_view property) const
 
 void Material::SetTextureScale(std::string_view property, Vector2 scale) {
     FindOrAdd(textures_, property).scale = scale;
+    Changed();
 }
 
 Vector2 Material::GetTextureScale(std::string_view property) const {
@@ -65,6 +76,7 @@ Vector2 Material::GetTextureScale(std::string_view property) const {
 
 void Material::SetTextureOffset(std::string_view property, Vector2 offset) {
     FindOrAdd(textures_, property).offset = offset;
+    Changed();
 }
 
 Vector2 Material::GetTextureOffset(std::string_view property) const {
@@ -99,6 +111,24 @@ void Material::CopyPropertiesFrom(const Material& other) {
     textures_ = other.textures_;
     keywords_ = other.keywords_;
     renderQueue = other.renderQueue;
+    Changed();
+}
+
+const Material::Surface& Material::surface() const {
+    if (!surfaceValid_) {
+        const Color* c = Find(colors_, MainColor);
+        const Color* rim = Find(colors_, RimColor);
+        const TextureSlot* t = Find(textures_, MainTex);
+        surface_.hasColor = HasProperty(MainColor);
+        surface_.color = c ? *c : Color::Black();
+        surface_.hasRim = HasProperty(RimColor);
+        surface_.rim = rim ? *rim : Color::Black();
+        surface_.scale = t ? t->scale : Vector2{1, 1};
+        surface_.offset = t ? t->offset : Vector2{0, 0};
+        surface_.texture = t ? t->texture : nullptr;
+        surfaceValid_ = true;
+    }
+    return surface_;
 }
 
 }  // namespace lip

@@ -74,6 +74,17 @@ public:
     // Copies every property, keyword and the render queue from another material; keeps name and shader.
     void CopyPropertiesFrom(const Material& other);
 
+    // What every draw of this material reads, found by name once after each change rather than on every draw.
+    struct Surface {
+        bool hasColor = false;  // "_Color" set at all
+        Color color;
+        bool hasRim = false;
+        Color rim;
+        Vector2 scale{1, 1}, offset{0, 0};  // of "_MainTex"
+        std::shared_ptr<Texture2D> texture;
+    };
+    const Surface& surface() const;
+
 private:
     struct TextureSlot {
         std::shared_ptr<Texture2D> texture;
@@ -89,11 +100,15 @@ private:
     template <typename T>
     static T& FindOrAdd(Table<T>& table, std::string_view key);
 
+    void Changed() { surfaceValid_ = false; }
+
     Table<Color> colors_;
     Table<float> floats_;
     Table<Vector4> vectors_;
     Table<TextureSlot> textures_;
     std::vector<std::string> keywords_;
+    mutable Surface surface_;
+    mutable bool surfaceValid_ = false;
 };
 
 }  // namespace lip

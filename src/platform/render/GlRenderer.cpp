@@ -133,6 +133,7 @@ void Uniform(int loc, Vector3 v) {
 // The six planes of a view-projection's clip cube, each as (a, b, c, d) with the inside where ax + by + cz + d >= 0.
 struct Frustum {
     float p[6][4];
+    float abs[6][3];  // |a|, |b|, |c|: a box's reach along each plane's normal, per unit of half extent
 };
 Frustum FrustumOf(const Matrix4x4& vp) {
     Frustum f;
@@ -140,6 +141,7 @@ Frustum FrustumOf(const Matrix4x4& vp) {
     for (int row = 0; row < 3; ++row)
         for (float sign : {1.0f, -1.0f}) {
             for (int c = 0; c < 4; ++c) f.p[k][c] = vp.At(3, c) + sign * vp.At(row, c);
+            for (int c = 0; c < 3; ++c) f.abs[k][c] = std::abs(f.p[k][c]);
             ++k;
         }
     return f;
@@ -154,9 +156,11 @@ void PlaceBox(const Matrix4x4& model, Vector3 mn, Vector3 mx, Vector3& c, Vector
 }
 // Whether the world box of centre c and half extents e lies wholly outside one of the planes.
 bool Outside(const Frustum& f, Vector3 c, Vector3 e) {
-    for (const auto& pl : f.p) {
+    for (int k = 0; k < 6; ++k) {
+        const float* pl = f.p[k];
+        const float* a = f.abs[k];
         const float d = pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3];
-        const float r = std::abs(pl[0]) * e.x + std::abs(pl[1]) * e.y + std::abs(pl[2]) * e.z;
+        const float r = a[0] * e.x + a[1] * e.y + a[2] * e.z;
         if (d < -r) return true;
     }
     return false;
@@ -474,13 +478,12 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
         if (it.material != currentMat) {
             currentMat = it.material;
             ++stats_.materialSwitches;
-            const Material& m = *it.material;
-            Uniform(p->color, m.HasProperty(Material::MainColor) ? m.color() : Color::White());
-            Uniform(p->rimColor, m.HasProperty(Material::RimColor) ? m.GetColor(Material::RimColor) : Color::Clear());
-            Vector2 s = m.mainTextureScale(), o = m.mainTextureOffset();
-            if (p->texST >= 0) glUniform4f(p->texST, s.x, s.y, o.x, o.y);
-            auto tex = m.mainTexture();
-            bool alphaOnly = BindTexture(tex ? std::shared_ptr<const Texture2D>(tex) : std::shared_ptr<const Texture2D>(white_));
+            const Material::Surface& m = it.material->surface();
+            Uniform(p->color, m.hasColor ? m.color : Color::White());
+            Uniform(p->rimColor, m.hasRim ? m.rim : Color::Clear());
+            if (p->texST >= 0) glUniform4f(p->texST, m.scale.x, m.scale.y, m.offset.x, m.offset.y);
+            bool alphaOnly = BindTexture(m.texture ? std::shared_ptr<const Texture2D>(m.texture)
+                                                   : std::shared_ptr<const Texture2D>(white_));
             if (p->alphaFromRed >= 0) glUniform1i(p->alphaFromRed, alphaOnly ? 1 : 0);
         }
         glBindVertexArray(it.mesh->vao);
@@ -795,9 +798,9 @@ void GlRenderer::DrawShadows(const Matrix4x4& viewProj) {
 
 // ---- dynamic geometry: particles, text meshes, UI ----
 
-void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
+void GlRenderer::FlushDynamic(const UiVertex* verts, size_t count, const Texture2D* texture, const Matrix4x4& viewProj,
                               const Vector3* fogFrom) {
-    if (verts.empty()) return;
+    if (count == 0) return;
     glUseProgram(unlit_.id());
     Uniform(unlit_.viewProj, viewProj);
     SetFog(unlit_, fogFrom ? *fogFrom : Vector3{}, fogFrom != nullptr);
@@ -809,10 +812,10 @@ void GlRenderer::FlushDynamic(const std::vector<UiVertex>& verts, const Texture2
     // The vertices go as they were built: widening each to the mesh layout first was most of this pass's own time,
     // and the unlit program reads no normal.
     glBindVertexArray(flatVao_);
-    stream_.Upload(verts.data(), verts.size() * sizeof(UiVertex));
+    stream_.Upload(verts, count * sizeof(UiVertex));
     SetFlatAttribPointers();
     SetIdentityInstance();
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
     ++stats_.drawCalls;
     glBindVertexArray(0);
 }
@@ -905,8 +908,9 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     });
     if (all.empty()) return;
     SortParticlesFarToNear();
-    std::vector<UiVertex>& v = dynamicVerts_;
-    v.resize(all.size() * 6);
+    std::vector<UiVertex>& v = particleVerts_;
+    const size_t count = all.size() * 6;
+    if (v.size() < count) v.resize(count);
     UiVertex* o = v.data();
     for (const ParticleRef& e : all) {
         const Particle& p = *e.p;
@@ -920,7 +924,7 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    FlushDynamic(v, particleDot_.get(), viewProj, &cameraPos_);
+    FlushDynamic(v.data(), count, particleDot_.get(), viewProj, &cameraPos_);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

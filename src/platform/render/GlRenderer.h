@@ -179,7 +179,11 @@ private:
     void DrawUiExits(Handle canvas);
     // World-space batches (fogged) pass the camera's position; the UI passes none.
     void FlushDynamic(const std::vector<UiVertex>& verts, const Texture2D* texture, const Matrix4x4& viewProj,
-                      const Vector3* fogFrom = nullptr);
+                      const Vector3* fogFrom = nullptr) {
+        FlushDynamic(verts.data(), verts.size(), texture, viewProj, fogFrom);
+    }
+    void FlushDynamic(const UiVertex* verts, size_t count, const Texture2D* texture, const Matrix4x4& viewProj,
+                      const Vector3* fogFrom);
 
     GpuMesh* Upload(const MeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
     // What a component's cached slot into this renderer's tables was stored under: this renderer, this epoch.
@@ -205,6 +209,8 @@ private:
     };
     std::vector<ParticleRef> particles_;
     std::vector<UiVertex> dynamicVerts_;
+    // Only ever grown: every frame writes all it sends, so clearing it would only fill it with zeros again.
+    std::vector<UiVertex> particleVerts_;
     std::vector<float> flushVertices_;
     std::vector<Camera*> cameras_;
     std::unordered_map<uint64_t, TextRun> textRuns_;  // by text mesh instance id
