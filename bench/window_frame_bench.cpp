@@ -20,7 +20,9 @@
 // The summary names the busiest level (the dearest window frame) and checks it against the goals: at most 3x the
 // headless frame, at most 0.5 ms a frame, for the whole window frame and for our side of the driver.
 // `--levels=7,9` measures only those levels, and skips the untimed passes of the others, so a profile of the run
-// holds little else than their frames.
+// holds little else than their frames. On a shared machine one run's figures move by half from one side to the next;
+//     --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// plays every side three times in a shuffled order, and the summary takes each figure's median over the three.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -179,8 +181,28 @@ struct Result {
     float endZ = 0;
     int frames = 0;
 };
-// By level, then 0 headless, 1 window and 2 our side of the driver in the window.
-std::map<int, std::map<int, Result>> g_results;
+// By level, then 0 headless, 1 window and 2 our side of the driver in the window; one entry per repetition.
+std::map<int, std::map<int, std::vector<Result>>> g_results;
+
+double MedianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+// The repetitions of one side as one: each figure the median over them. A side whose runs ended apart reads as
+// differing, through its frames or end place.
+Result Combined(const std::vector<Result>& runs) {
+    Result r = runs.front();
+    std::vector<double> means, medians;
+    for (const Result& x : runs) {
+        means.push_back(x.frameMs);
+        medians.push_back(x.medianMs);
+        if (x.frames != r.frames || std::abs(x.endZ - r.endZ) >= 0.01f) r.frames = -1;
+    }
+    r.frameMs = MedianOf(means);
+    r.medianMs = MedianOf(medians);
+    return r;
+}
 
 void LevelFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
@@ -220,7 +242,7 @@ void LevelFrame(benchmark::State& state) {
     if (done == 0) return;
     double cpu = 0;
     for (double t : times) cpu += t;
-    Result& r = g_results[level][side];
+    Result& r = g_results[level][side].emplace_back();
     r.frameMs = cpu * 1000.0 / done;
     std::nth_element(times.begin(), times.begin() + static_cast<long>(times.size() / 2), times.end());
     r.medianMs = times[times.size() / 2] * 1000.0;
@@ -238,8 +260,18 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nWindow frame against headless frame, CPU time per frame of the main thread\n");
+        std::map<int, std::map<int, Result>> results;
+        size_t repetitions = 0;
+        for (const auto& [level, sides] : g_results)
+            for (const auto& [side, runs] : sides) {
+                results[level][side] = Combined(runs);
+                repetitions = std::max(repetitions, runs.size());
+            }
+        if (repetitions > 1)
+            std::printf("  (%zu repetitions of each side; every figure is the median of its repetitions' figures)\n",
+                        repetitions);
         int busiest = -1;
-        for (const auto& [level, sides] : g_results) {
+        for (const auto& [level, sides] : results) {
             if (!sides.count(0) || !sides.count(1)) continue;
             const Result &h = sides.at(0), &w = sides.at(1);
             const bool same = h.frames == w.frames && std::abs(h.endZ - w.endZ) < 0.01f;
@@ -253,13 +285,13 @@ public:
                             o.frameMs, Ratio(o.frameMs, h.frameMs), o.medianMs, Ratio(o.medianMs, h.medianMs),
                             o.frames == h.frames && std::abs(o.endZ - h.endZ) < 0.01f ? "" : "  (this run differs)");
             }
-            if (busiest < 0 || w.frameMs > g_results[busiest][1].frameMs) busiest = level;
+            if (busiest < 0 || w.frameMs > results[busiest][1].frameMs) busiest = level;
         }
         if (busiest < 0) {
             std::printf("  no level was measured on both sides\n");
             return;
         }
-        auto& sides = g_results[busiest];
+        auto& sides = results[busiest];
         const Result &h = sides[0], &w = sides[1];
         std::printf("\nGoals, on the busiest level (%d)\n", busiest);
         std::printf("  window frame / headless frame: %.2fx (goal <= 3x)\n", Ratio(w.frameMs, h.frameMs));
