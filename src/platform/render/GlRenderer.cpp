@@ -134,6 +134,7 @@ void Uniform(int loc, Vector3 v) {
 struct Frustum {
     float p[6][4];
     float abs[6][3];  // |a|, |b|, |c|: a box's reach along each plane's normal, per unit of half extent
+    float length[6];  // of (a, b, c): a sphere's reach, per unit of radius
 };
 Frustum FrustumOf(const Matrix4x4& vp) {
     Frustum f;
@@ -142,6 +143,7 @@ Frustum FrustumOf(const Matrix4x4& vp) {
         for (float sign : {1.0f, -1.0f}) {
             for (int c = 0; c < 4; ++c) f.p[k][c] = vp.At(3, c) + sign * vp.At(row, c);
             for (int c = 0; c < 3; ++c) f.abs[k][c] = std::abs(f.p[k][c]);
+            f.length[k] = std::sqrt(f.p[k][0] * f.p[k][0] + f.p[k][1] * f.p[k][1] + f.p[k][2] * f.p[k][2]);
             ++k;
         }
     return f;
@@ -153,6 +155,14 @@ void PlaceBox(const Matrix4x4& model, Vector3 mn, Vector3 mx, Vector3& c, Vector
     float* ev = &e.x;
     for (int r = 0; r < 3; ++r)
         ev[r] = std::abs(model.At(r, 0)) * le.x + std::abs(model.At(r, 1)) * le.y + std::abs(model.At(r, 2)) * le.z;
+}
+// Whether the sphere of centre c and radius r lies wholly outside one of the planes.
+bool Outside(const Frustum& f, Vector3 c, float r) {
+    for (int k = 0; k < 6; ++k) {
+        const float* pl = f.p[k];
+        if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r * f.length[k]) return true;
+    }
+    return false;
 }
 // Whether the world box of centre c and half extents e lies wholly outside one of the planes.
 bool Outside(const Frustum& f, Vector3 c, Vector3 e) {
@@ -901,10 +911,14 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
     Vector3 right = ct->right(), up = ct->up(), fwd = ct->forward(), cp = ct->position();
     std::vector<ParticleRef>& all = particles_;
     all.clear();
+    // A particle out of view is neither sorted nor built: its quad faces the camera, so the sphere through its
+    // corners holds it.
+    const Frustum frustum = FrustumOf(viewProj);
     world.ForEachLive<ParticleSystem>([&](ParticleSystem* ps) {
         if (!((camera.cullingMask >> ps->gameObject()->layer()) & 1)) return;
         for (const Particle& p : ps->particles())
-            all.push_back({&p, Vector3::Dot(p.position - cp, fwd)});
+            if (!Outside(frustum, p.position, std::abs(p.size) * 0.70711f))
+                all.push_back({&p, Vector3::Dot(p.position - cp, fwd)});
     });
     if (all.empty()) return;
     SortParticlesFarToNear();
