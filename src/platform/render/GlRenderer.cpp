@@ -74,8 +74,8 @@ constexpr int kFloatsPerInstance = 25;  // model 4x4, normal 3x3
 
 // The model matrix and its cofactor matrix: the inverse transpose up to a positive scale (the determinant), which the
 // shader's normalize removes, so no inverse per object. Writes kFloatsPerInstance floats at `out`.
-void WriteInstance(float* out, const Matrix4x4& m) {
-    std::memcpy(out, &m.m[0][0], 16 * sizeof(float));
+// The normal matrix of m, column-major.
+void NormalMatrix(const Matrix4x4& m, float* o) {
     auto a = [&](int r, int c) { return m.At(r, c); };
     float c[3][3];
     for (int r = 0; r < 3; ++r)
@@ -86,9 +86,14 @@ void WriteInstance(float* out, const Matrix4x4& m) {
     float det = a(0, 0) * c[0][0] + a(0, 1) * c[0][1] + a(0, 2) * c[0][2];
     float sign = det < 0 ? -1.0f : 1.0f;  // a mirrored object keeps its normals pointing out
     // Column-major: column j holds row j's cofactors of the transpose, i.e. cofactor(row, col) at [col][row].
-    float* o = out + 16;
     for (int col = 0; col < 3; ++col)
         for (int r = 0; r < 3; ++r) *o++ = sign * c[r][col];
+}
+
+void WriteInstance(float* out, const Matrix4x4& m, const float* normal) {
+    std::memcpy(out, &m.m[0][0], 16 * sizeof(float));
+    if (normal) std::memcpy(out + 16, normal, 9 * sizeof(float));
+    else NormalMatrix(m, out + 16);
 }
 
 // Enabling the attributes and their divisors is vertex-array state, so `setUp` is needed once per vertex array;
@@ -321,19 +326,22 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
         const Transform& t = *r.transform();
         const Matrix4x4& model = t.localToWorldMatrix();
         Vector3 c, e;
+        const float* normal = nullptr;
         if (!slot) {
             PlaceBox(model, g->boxMin, g->boxMax, c, e);
         } else {
-            // Most of a level stands still: its world boxes are placed once, not every frame.
+            // Most of a level stands still: its world boxes and normal matrices are worked out once, not every frame.
             const uint64_t revision = t.worldRevision();
             if (slot->worldRevision != revision || slot->boxMin != g->boxMin || slot->boxMax != g->boxMax) {
                 PlaceBox(model, g->boxMin, g->boxMax, slot->centre, slot->extent);
+                NormalMatrix(model, slot->normal);
                 slot->worldRevision = revision;
                 slot->boxMin = g->boxMin;
                 slot->boxMax = g->boxMax;
             }
             c = slot->centre;
             e = slot->extent;
+            normal = slot->normal;
         }
         if (Outside(frustum, c, e)) return;
         Vector3 centre = model.MultiplyPoint3x4(mesh.bounds.center);
@@ -342,7 +350,7 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
         for (int s = 0; s < static_cast<int>(g->subMeshes.size()); ++s) {
             const Material* m = mats[static_cast<size_t>(std::min<int>(s, static_cast<int>(mats.size()) - 1))].get();
             if (!m) continue;
-            out.push_back({g, s, m, model, depth, !IsUnlitShader(*m), IsTransparent(*m), m->renderQueue});
+            out.push_back({g, s, m, model, normal, depth, !IsUnlitShader(*m), IsTransparent(*m), m->renderQueue});
         }
     };
     // The registries hold only live renderers, so the cost follows what is shown, not what the scene holds.
@@ -441,7 +449,10 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
         return;
     }
     instanceData_.resize(items.size() * kFloatsPerInstance);
-    for (size_t k = 0; k < order.size(); ++k) WriteInstance(&instanceData_[k * kFloatsPerInstance], items[order[k]].model);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const DrawItem& it = items[order[k]];
+        WriteInstance(&instanceData_[k * kFloatsPerInstance], it.model, it.normal);
+    }
     const unsigned instances = stream_.Upload(instanceData_.data(), instanceData_.size() * sizeof(float));
 
     const GlProgram* current = nullptr;

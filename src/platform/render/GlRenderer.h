@@ -113,6 +113,7 @@ private:
         int subMesh;
         const Material* material;
         Matrix4x4 model;
+        const float* normal;  // the model's normal matrix kept by the renderer's slot; null: work it out
         float depth;
         bool lit;
         bool transparent;

@@ -29,9 +29,10 @@ public:
         const void* mesh = nullptr;
         void* gpu = nullptr;
         // The mesh's box placed in the world (centre and half extents), for the view test, at the transform's
-        // world revision and from the local box it was placed from.
+        // world revision and from the local box it was placed from; and the normal matrix for that revision.
         uint64_t worldRevision = 0;
         Vector3 boxMin, boxMax, centre, extent;
+        float normal[9] = {};  // the normal matrix, column-major, at the same revision
     };
     mutable GpuSlot gpuSlot;
 
