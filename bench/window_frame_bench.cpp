@@ -221,6 +221,7 @@ void LevelFrame(benchmark::State& state) {
     inside.reserve(ourSide ? times.capacity() : 0);
     const uint64_t tscStart = __rdtsc();
     const auto wallStart = std::chrono::steady_clock::now();
+    long long sorts = 0;  // cameras that sorted their draws anew, over all frames
     for (auto _ : state) {
         const uint64_t inside0 = g_driverTicks;
         const double t0 = ThreadCpuSeconds();
@@ -230,6 +231,7 @@ void LevelFrame(benchmark::State& state) {
         times.push_back(t);
         if (ourSide) inside.push_back(g_driverTicks - inside0);
         ++done;
+        if (window) sorts += play.session->renderer().stats().orderSorts;
         play.Present();
     }
     if (ourSide) {
@@ -252,6 +254,7 @@ void LevelFrame(benchmark::State& state) {
         state.counters["draws"] = play.session->renderer().stats().drawCalls;
         state.counters["objects"] = play.session->renderer().stats().objects;
         state.counters["texts"] = play.session->renderer().stats().texts;
+        state.counters["sorts"] = benchmark::Counter(static_cast<double>(sorts) / done);
     }
 }
 
