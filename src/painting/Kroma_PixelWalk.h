@@ -216,6 +216,10 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
     constexpr int Batch = 64;
     SolidSpan spans[Batch];
     int pending = 0;
+    [[maybe_unused]] UprightRow uprightRows[Batch];
+    [[maybe_unused]] int uprightPending = 0;
+    [[maybe_unused]] ShapedSpan shapedSpans[Batch];
+    [[maybe_unused]] int shapedPending = 0;
     for (int y = r.YMin; y < r.YMax; ++y) {
 #if defined(__SSE2__)
         // Rows lie a canvas stride apart, too far for the hardware to guess; ask for the row after next while
@@ -244,9 +248,10 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
         } else {
             NarrowSpan(m.m00, invU, bu, m.m02, x0, x1);
         }
+        float v = 0.0f;
         if (vSameAlongRow) {
             // v is the same along the row: the row is in or out as a whole.
-            const float v = m.m10 * static_cast<float>(x0) + bv + m.m12;
+            v = m.m10 * static_cast<float>(x0) + bv + m.m12;
             if (!(v >= 0.0f && v < 1.0f)) continue;
         } else {
             NarrowSpan(m.m10, invV, bv, m.m12, x0, x1);
@@ -302,11 +307,19 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
                     // Every row's run is the same here, so the columns are worked out on the first.
                     if (!uprightBegun) UprightBegin(shapeBytes, row, x0, x1);
                     uprightBegun = true;
-                    UprightRunWide(*solid, layout, shapeBytes, row, p);
+                    uprightRows[uprightPending++] = {p, v};
+                    if (uprightPending == Batch) {
+                        UprightRunWide(*solid, layout, shapeBytes, uprightRows, uprightPending);
+                        uprightPending = 0;
+                    }
                 } else {
                     if (!shapedBegun) ShapedBegin(shapeBytes);
                     shapedBegun = true;
-                    ShapedRunWide(*solid, layout, shapeBytes, row, p, x0, x1);
+                    shapedSpans[shapedPending++] = {p, row, x0, x1};
+                    if (shapedPending == Batch) {
+                        ShapedRunWide(*solid, layout, shapeBytes, shapedSpans, shapedPending);
+                        shapedPending = 0;
+                    }
                 }
             }
         } else {
@@ -325,6 +338,8 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
     if constexpr (Px::Bpp == 4) {
         const ByteLayout layout{Px::ShiftR, Px::ShiftG, Px::ShiftB, Px::ShiftA};
         if (pending > 0) SolidRunWide(*solid, layout, spans, pending, wideMemo);
+        if (uprightPending > 0) UprightRunWide(*solid, layout, shapeBytes, uprightRows, uprightPending);
+        if (shapedPending > 0) ShapedRunWide(*solid, layout, shapeBytes, shapedSpans, shapedPending);
     }
     if (lastX >= 0) canvas->SetPixel32(lastX, lastY, canvas->GetPixel32(lastX, lastY));
 }
