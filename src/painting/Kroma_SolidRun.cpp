@@ -483,27 +483,6 @@ void RunKind(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans,
     else Run<K, false>(paint, layout, spans, count, memo);
 }
 
-// The sampler's index step for one axis: the texel pair either side of coordinate c and the weight between them,
-// wrapped or clamped as the texture would.
-void AxisStep(float c, int size, bool repeat, int& i0, int& i1, float& t) {
-    const float f = c * static_cast<float>(size) - 0.5f;
-    const float fl = std::floor(f);
-    t = f - fl;
-    const long long i = static_cast<long long>(std::clamp(fl, -1.0e9f, 1.0e9f));
-    if (repeat) {
-        auto wrap = [size](long long k) {
-            const long long m = k % size;
-            return static_cast<int>(m < 0 ? m + size : m);
-        };
-        i0 = wrap(i);
-        i1 = wrap(i + 1);
-    } else {
-        auto clampi = [size](long long k) { return static_cast<int>(k < 0 ? 0 : (k >= size ? size - 1 : k)); };
-        i0 = clampi(i);
-        i1 = clampi(i + 1);
-    }
-}
-
 // One stamp's columns and the horizontally filtered shape rows it has read so far. Kept between stamps, so a
 // stroke does not allocate, and so a stroke of same-sized stamps under one shape filters each row once: the rows
 // stay while the next stamp's columns and the shape's bytes (checked against a copy) are the same.
@@ -538,10 +517,10 @@ Upright& UprightState() {
     return state;
 }
 
-// AxisStep for the stamp's columns, eight at a time with the eight-pixel sampler's own steps: u is in [0, 1)
-// there, where both give the same pairs and weights. Lanes past the run repeat its last column, to whole blocks of
-// sixteen.
-// Also sets the stamp's shape addressing.
+// The sampler's index step for the stamp's columns, eight at a time: the texel pair either side of each u and the
+// weight between them, wrapped or clamped as the texture would (u is in [0, 1), so TexelPair's one step either way
+// is all the wrap needs). Lanes past the run repeat its last column, to whole blocks of sixteen. Also sets the
+// stamp's shape addressing.
 KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x0, int n, Upright& st, int* col0s,
                             int* col1s, float* txs) {
     st.k = MakeShapeConsts(shape);
@@ -563,6 +542,20 @@ KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x
         col0s[i] = col0s[n - 1];
         col1s[i] = col1s[n - 1];
         txs[i] = txs[n - 1];
+    }
+}
+
+// The same step for count rows' v, eight at a time (the arrays have room for whole blocks).
+KROMA_AVX2 void RowSteps(const Upright& st, const float* vs, int count, int* j0s, int* j1s, float* tys) {
+    const ShapeConsts& k = st.k;
+    for (int i = 0; i < count; i += 8) {
+        const __m256 sy = _mm256_sub_ps(_mm256_mul_ps(_mm256_loadu_ps(vs + i), k.h), k.half);
+        const __m256 fly = _mm256_floor_ps(sy);
+        __m256i j0, j1;
+        TexelPair(k, _mm256_cvttps_epi32(fly), k.hi, k.hLast, j0, j1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(j0s + i), j0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(j1s + i), j1);
+        _mm256_storeu_ps(tys + i, _mm256_sub_ps(sy, fly));
     }
 }
 
@@ -640,9 +633,8 @@ KROMA_AVX512 void FilterAlphaRow(const ShapeBytes& shape, const lanes8::Upright&
 // The filtered samples of shape row j across the stamp's columns: bottom = c00 + (c10 - c00) * tx, the sampler's
 // first step, channel by channel (r, g, b, a, each `padded` floats; an alpha-only shape has alpha alone). Filtered
 // into a free slot the first time a stamp with these columns asks; the caller makes sure one is free.
-const float* FilteredRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
+const float* FilterRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
     const size_t slotSize = size_t(st.channels) * size_t(st.padded);
-    if (const int slot = st.slotOf[size_t(j)]; slot >= 0) return st.slots.data() + size_t(slot) * slotSize;
     const int slot = st.used++;
     st.slotOf[size_t(j)] = slot;
     float* out = st.slots.data() + size_t(slot) * slotSize;
@@ -669,6 +661,12 @@ const float* FilteredRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
         for (int i = st.n; i < st.padded; ++i) o[i] = o[st.n - 1];
     }
     return out;
+}
+
+inline const float* FilteredRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
+    const int slot = st.slotOf[size_t(j)];
+    if (slot >= 0) return st.slots.data() + size_t(slot) * size_t(st.channels) * size_t(st.padded);
+    return FilterRow(st, shape, j);
 }
 
 // Room for `rows` more filtered rows. Slots are taken for the whole of a stroke's repeated stamps; past a budget
@@ -839,18 +837,21 @@ void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes
     // The rows' filtered shape rows first, then the kernel over all of them in one call.
     constexpr int Chunk = 64;
     UprightLine lines[Chunk];
+    alignas(32) float vs[Chunk];
+    alignas(32) int j0s[Chunk], j1s[Chunk];
+    alignas(32) float tys[Chunk];
     for (int done = 0; done < count; done += Chunk) {
         const int rowsNow = std::min(count - done, Chunk);
         ReserveSlots(st, 2 * rowsNow);
+        for (int r = 0; r < rowsNow; ++r) vs[r] = rows[done + r].v;
+        for (int r = rowsNow; r < (rowsNow + 7) / 8 * 8; ++r) vs[r] = vs[rowsNow - 1];
+        // v is the same along each row; the sampler's vertical step once for all of it.
+        lanes8::RowSteps(st, vs, rowsNow, j0s, j1s, tys);
         for (int r = 0; r < rowsNow; ++r) {
-            // v is the same along the row; the sampler's vertical step once for all of it.
-            int j0, j1;
-            float ty;
-            lanes8::AxisStep(rows[done + r].v, shape.h, shape.repeat, j0, j1, ty);
             lines[r].p = rows[done + r].p;
-            lines[r].bottom = FilteredRow(st, shape, j0);
-            lines[r].top = FilteredRow(st, shape, j1);
-            lines[r].ty = ty;
+            lines[r].bottom = FilteredRow(st, shape, j0s[r]);
+            lines[r].top = FilteredRow(st, shape, j1s[r]);
+            lines[r].ty = tys[r];
         }
         if (ShapedLanes() == 16) lanes16::UprightAnyKind(paint, layout, shape.alphaOnly, lines, rowsNow, st.n, st.padded);
         else lanes8::UprightAnyKind(paint, layout, shape.alphaOnly, lines, rowsNow, st.n, st.padded);
