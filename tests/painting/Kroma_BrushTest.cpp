@@ -685,7 +685,8 @@ TEST_P(Kroma_BrushShapedPath, TurnedShapedStampsFollowTheShapeAsItIsNow) {
 // Upright stamps keep a shape's filtered rows for the next stamp whose columns are the same. What they keep must
 // follow the shape: a stamp moved by whole pixels or through a twin of the shape may reuse the rows, while new bytes
 // in the same texture, another wrap mode, a shape made where a freed one was, another layout of the same size, or
-// other columns must not; a tall shape under a wide stamp outgrows the rows kept and starts again part way through.
+// other columns must not; a tall shape under a wide stamp outgrows the rows kept and starts again part way through,
+// and a shape too large to keep a copy of is read afresh every stamp.
 TEST_P(Kroma_BrushShapedPath, UprightShapedStampsFollowTheShapeAsItIsNow) {
     std::mt19937 rng(8);
     auto shape = RandomTexture(rng, 64, 64, TextureFormat::Alpha8);
@@ -695,6 +696,7 @@ TEST_P(Kroma_BrushShapedPath, UprightShapedStampsFollowTheShapeAsItIsNow) {
     const Kroma_Matrix moved = Kroma_Helper::CreateMatrix({45, 30}, {64, 64}, 0.0f);
     const Kroma_Matrix stretched = Kroma_Helper::CreateMatrix({38.5f, 31}, {70, 52}, 0.0f);
     const Kroma_Matrix wide = Kroma_Helper::CreateMatrix({550, 75}, {1100, 150}, 0.0f);
+    const Kroma_Matrix large = Kroma_Helper::CreateMatrix({130.5f, 129}, {250, 240}, 0.0f);
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -718,6 +720,8 @@ TEST_P(Kroma_BrushShapedPath, UprightShapedStampsFollowTheShapeAsItIsNow) {
         {"stretched again", [] {}, stretched},
         {"a tall shape under a wide stamp", [&] { use = RandomTexture(rng, 4, 400, TextureFormat::RGBA32); }, wide, 1100, 150},
         {"and again", [] {}, wide, 1100, 150},
+        {"a shape too large to keep", [&] { use = RandomTexture(rng, 260, 260, TextureFormat::Alpha8); }, large, 260, 260},
+        {"and again", [] {}, large, 260, 260},
         {"back to the first", [&] { use = shape; }, at},
     };
     int n = 0;
