@@ -496,6 +496,8 @@ struct Upright {
     std::vector<int> window;
     // The same for the sixteen-column blocks of the widest form and 32 texels.
     std::vector<int> window16;
+    // Each block of eight's lowest and highest texel, the windows' inputs.
+    std::vector<int> spreadLo, spreadHi;
     // The next stamp's columns, worked out before they are compared with these.
     std::vector<int> nextCol0, nextCol1;
     std::vector<float> nextTx;
@@ -542,6 +544,24 @@ KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x
         col0s[i] = col0s[n - 1];
         col1s[i] = col1s[n - 1];
         txs[i] = txs[n - 1];
+    }
+}
+
+// The lowest and highest texel of each block of eight columns, either side of each pair, into lo and hi.
+KROMA_AVX2 void ColumnSpreads(const Upright& st, int* lo, int* hi) {
+    for (int b = 0; b < st.padded / 8; ++b) {
+        const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.col0.data() + b * 8));
+        const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.col1.data() + b * 8));
+        __m128i mn = _mm_min_epi32(_mm256_castsi256_si128(_mm256_min_epi32(c0, c1)),
+                                   _mm256_extracti128_si256(_mm256_min_epi32(c0, c1), 1));
+        __m128i mx = _mm_max_epi32(_mm256_castsi256_si128(_mm256_max_epi32(c0, c1)),
+                                   _mm256_extracti128_si256(_mm256_max_epi32(c0, c1), 1));
+        mn = _mm_min_epi32(mn, _mm_shuffle_epi32(mn, 0x4e));
+        mx = _mm_max_epi32(mx, _mm_shuffle_epi32(mx, 0x4e));
+        mn = _mm_min_epi32(mn, _mm_shuffle_epi32(mn, 0xb1));
+        mx = _mm_max_epi32(mx, _mm_shuffle_epi32(mx, 0xb1));
+        lo[b] = _mm_cvtsi128_si32(mn);
+        hi[b] = _mm_cvtsi128_si32(mx);
     }
 }
 
@@ -812,19 +832,17 @@ void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1)
     else st.source.clear();
     st.window.resize(size_t(padded / 8));
     st.window16.resize(size_t(padded / 16));
+    st.spreadLo.resize(size_t(padded / 8));
+    st.spreadHi.resize(size_t(padded / 8));
+    lanes8::ColumnSpreads(st, st.spreadLo.data(), st.spreadHi.data());
     for (int b = 0; b < padded / 8; ++b) {
-        int lo = shape.w, hi = -1;
-        for (int i = b * 8; i < b * 8 + 8; ++i) {
-            lo = std::min({lo, st.col0[size_t(i)], st.col1[size_t(i)]});
-            hi = std::max({hi, st.col0[size_t(i)], st.col1[size_t(i)]});
-        }
+        const int lo = st.spreadLo[size_t(b)], hi = st.spreadHi[size_t(b)];
         // Near the row's end the sixteen start further back, so the last block needs no gathers either.
         st.window[size_t(b)] = hi - lo < 16 && shape.w >= 16 ? std::min(lo, shape.w - 16) : -1;
     }
     for (int b = 0; b < padded / 16; ++b) {
-        const auto c0 = st.col0.begin() + b * 16, c1 = st.col1.begin() + b * 16;
-        const int lo = std::min(*std::min_element(c0, c0 + 16), *std::min_element(c1, c1 + 16));
-        const int hi = std::max(*std::max_element(c0, c0 + 16), *std::max_element(c1, c1 + 16));
+        const int lo = std::min(st.spreadLo[size_t(2 * b)], st.spreadLo[size_t(2 * b + 1)]);
+        const int hi = std::max(st.spreadHi[size_t(2 * b)], st.spreadHi[size_t(2 * b + 1)]);
         // As for eight: near the row's end the 32 start further back.
         st.window16[size_t(b)] = hi - lo < 32 && shape.w >= 32 ? std::min(lo, shape.w - 32) : -1;
     }
