@@ -13,6 +13,9 @@
 // AVX-512), so the table also gives it forced to eight, the same instruction set on both sides. The flat canvas is
 // not put back between stamps (only the noise is), so from the second pass on each stamp paints over its own last
 // result: flat still for the solid stamp, but under the shaped one the mask's soft rim has left a gradient there.
+// An upright shaped stamp reuses the last stamp's filtered mask rows only where its columns come out bit for bit the
+// same: the 64 x 64 stamps here do, at every place; the 96 x 80 ones land a rounding apart from place to place, as
+// most sizes do, so they filter afresh each stamp.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -187,6 +187,49 @@ inline bool WideShape(const Texture2D& shape, ShapeBytes& out) {
     return bytes.size() == size_t(out.w) * size_t(out.h) * 4;
 }
 
+// An upright shaped stamp on a 4-byte canvas: the run is the same in every row and v depends on y alone, so the
+// rows in are found with only v worked out per row, and go to the kernels in batches.
+template <class Px>
+void UprightShapedRows(const SolidPaint& paint, ShapeBytes& shape, const Kroma_Matrix& m, const Kroma_Rect& r,
+                       uint8_t* base, size_t stride, int& lastX, int& lastY) {
+    const ByteLayout layout{Px::ShiftR, Px::ShiftG, Px::ShiftB, Px::ShiftA};
+    const float fy0 = static_cast<float>(r.YMin);
+    const float bu = m.m01 * fy0;
+    int x0 = r.XMin, x1 = r.XMax;
+    NarrowSpan(m.m00, 1.0 / double(m.m00), bu, m.m02, x0, x1);
+    if (x0 >= x1) return;
+    // The first term of the walk's v, m10 * x0 + bv + m12, is the same in every row.
+    const float vx = m.m10 * static_cast<float>(x0);
+    constexpr int Batch = 64;
+    UprightRow rows[Batch];
+    int pending = 0;
+    bool begun = false;
+    for (int y = r.YMin; y < r.YMax; ++y) {
+        const float fy = static_cast<float>(y);
+        const float bv = m.m11 * fy;
+        const float v = vx + bv + m.m12;
+        if (!(v >= 0.0f && v < 1.0f)) continue;
+#if defined(__SSE2__)
+        // Rows lie a canvas stride apart, too far for the hardware to guess; the batch asks for each as it is
+        // gathered, ahead of the kernels.
+        const uint8_t* from = base + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4;
+        const uint8_t* to = from + static_cast<size_t>(x1 - x0) * 4 - 1;
+        for (const uint8_t* q = from; q < to; q += 64) _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(to), _MM_HINT_T0);
+#endif
+        if (!begun) UprightBegin(shape, ShapedRow{m.m00, bu, m.m02, m.m10, bv, m.m12}, x0, x1);
+        begun = true;
+        rows[pending++] = {base + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4, v};
+        if (pending == Batch) {
+            UprightRunWide(paint, layout, shape, rows, pending);
+            pending = 0;
+        }
+        lastX = x1 - 1;
+        lastY = y;
+    }
+    if (pending > 0) UprightRunWide(paint, layout, shape, rows, pending);
+}
+
 template <class Px, bool UseShape, bool UseDetail, class F, class VF>
 void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPaint* solid) {
     Texture2D* canvas = Kroma_Brush::canvas;
@@ -210,12 +253,21 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
     ShapeBytes shapeBytes;
     [[maybe_unused]] bool shaped = false;
     [[maybe_unused]] const bool upright = uSameEveryRow && vSameAlongRow;
-    [[maybe_unused]] bool uprightBegun = false, shapedBegun = false;
+    [[maybe_unused]] bool shapedBegun = false;
     if constexpr (UseShape && !UseDetail && Px::Bpp == 4) shaped = solid && WideSolidAvailable() && WideShape(*shape, shapeBytes);
     // Rows for the wide form are gathered and painted in batches, so its setup is paid once per batch.
     constexpr int Batch = 64;
     SolidSpan spans[Batch];
     int pending = 0;
+    [[maybe_unused]] ShapedSpan shapedSpans[Batch];
+    [[maybe_unused]] int shapedPending = 0;
+    if constexpr (UseShape && !UseDetail && Px::Bpp == 4) {
+        if (shaped && upright) {
+            UprightShapedRows<Px>(*solid, shapeBytes, m, r, base, stride, lastX, lastY);
+            if (lastX >= 0) canvas->SetPixel32(lastX, lastY, canvas->GetPixel32(lastX, lastY));
+            return;
+        }
+    }
     for (int y = r.YMin; y < r.YMax; ++y) {
 #if defined(__SSE2__)
         // Rows lie a canvas stride apart, too far for the hardware to guess; ask for the row after next while
@@ -298,15 +350,13 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
             if constexpr (Px::Bpp == 4) {
                 const ByteLayout layout{Px::ShiftR, Px::ShiftG, Px::ShiftB, Px::ShiftA};
                 const ShapedRow row{m.m00, bu, m.m02, m.m10, bv, m.m12};
-                if (upright) {
-                    // Every row's run is the same here, so the columns are worked out on the first.
-                    if (!uprightBegun) UprightBegin(shapeBytes, row, x0, x1);
-                    uprightBegun = true;
-                    UprightRunWide(*solid, layout, shapeBytes, row, p);
-                } else {
-                    if (!shapedBegun) ShapedBegin(shapeBytes);
-                    shapedBegun = true;
-                    ShapedRunWide(*solid, layout, shapeBytes, row, p, x0, x1);
+                // Upright stamps went the way above.
+                if (!shapedBegun) ShapedBegin(shapeBytes);
+                shapedBegun = true;
+                shapedSpans[shapedPending++] = {p, row, x0, x1};
+                if (shapedPending == Batch) {
+                    ShapedRunWide(*solid, layout, shapeBytes, shapedSpans, shapedPending);
+                    shapedPending = 0;
                 }
             }
         } else {
@@ -325,6 +375,7 @@ void Rows(Texture2D* shape, Texture2D* detail, F& f, const VF& vf, const SolidPa
     if constexpr (Px::Bpp == 4) {
         const ByteLayout layout{Px::ShiftR, Px::ShiftG, Px::ShiftB, Px::ShiftA};
         if (pending > 0) SolidRunWide(*solid, layout, spans, pending, wideMemo);
+        if (shapedPending > 0) ShapedRunWide(*solid, layout, shapeBytes, shapedSpans, shapedPending);
     }
     if (lastX >= 0) canvas->SetPixel32(lastX, lastY, canvas->GetPixel32(lastX, lastY));
 }

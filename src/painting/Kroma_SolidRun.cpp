@@ -255,6 +255,15 @@ struct LerpFit {
 // The fit for this paint at paint.t, or null where none holds (the last paint's is kept).
 const LerpFit* SolidLerpFit(const SolidPaint& paint);
 
+// One row of an upright stamp for the kernels: its pixels, the filtered shape rows either side (r, g, b, a runs
+// `padded` floats apart, or alpha alone) and the weight between them.
+struct UprightLine {
+    uint8_t* p;
+    const float* bottom;
+    const float* top;
+    float ty;
+};
+
 // Counts the shaped stamps this thread begins (UprightBegin, ShapedBegin), so state kept from row to row knows
 // when a new stamp, with a new paint, has started.
 thread_local uint64_t shapedStamp = 0;
@@ -474,29 +483,9 @@ void RunKind(const SolidPaint& paint, ByteLayout layout, const SolidSpan* spans,
     else Run<K, false>(paint, layout, spans, count, memo);
 }
 
-// The sampler's index step for one axis: the texel pair either side of coordinate c and the weight between them,
-// wrapped or clamped as the texture would.
-void AxisStep(float c, int size, bool repeat, int& i0, int& i1, float& t) {
-    const float f = c * static_cast<float>(size) - 0.5f;
-    const float fl = std::floor(f);
-    t = f - fl;
-    const long long i = static_cast<long long>(std::clamp(fl, -1.0e9f, 1.0e9f));
-    if (repeat) {
-        auto wrap = [size](long long k) {
-            const long long m = k % size;
-            return static_cast<int>(m < 0 ? m + size : m);
-        };
-        i0 = wrap(i);
-        i1 = wrap(i + 1);
-    } else {
-        auto clampi = [size](long long k) { return static_cast<int>(k < 0 ? 0 : (k >= size ? size - 1 : k)); };
-        i0 = clampi(i);
-        i1 = clampi(i + 1);
-    }
-}
-
-// One stamp's columns and the horizontally filtered shape rows it has read so far; kept between stamps so a
-// stroke does not allocate.
+// One stamp's columns and the horizontally filtered shape rows it has read so far. Kept between stamps, so a
+// stroke does not allocate, and so a stroke of same-sized stamps under one shape filters each row once: the rows
+// stay while the next stamp's columns and the shape's bytes (checked against a copy) are the same.
 struct Upright {
     int x0 = 0, n = 0, padded = 0;
     ShapeConsts k{};  // the shape's addressing, for every row of the stamp
@@ -507,11 +496,22 @@ struct Upright {
     std::vector<int> window;
     // The same for the sixteen-column blocks of the widest form and 32 texels.
     std::vector<int> window16;
-    // Two rows of filtered samples, four channels each (an alpha-only shape fills only alpha), padded to whole
-    // blocks of eight.
-    int rowOf[2] = {-1, -1};
-    int next = 0;
-    std::vector<float> h[2][4];
+    // Each block of eight's lowest and highest texel, the windows' inputs.
+    std::vector<int> spreadLo, spreadHi;
+    // The next stamp's columns, worked out before they are compared with these.
+    std::vector<int> nextCol0, nextCol1;
+    std::vector<float> nextTx;
+    // Filtered rows, each in a slot of `channels` runs of `padded` floats (an alpha-only shape fills alpha alone);
+    // slotOf[j] is shape row j's slot, or -1 while it is unfiltered.
+    int channels = 1, used = 0;
+    std::vector<int> slotOf;
+    std::vector<float> slots;
+    // What the rows were filtered from; reusable only while `keyed` (a shape small enough to keep a copy of).
+    bool keyed = false;
+    int w = 0, h = 0;
+    bool repeat = false, alphaOnly = false;
+    ByteLayout layout{};
+    std::vector<uint8_t> source;
 };
 
 Upright& UprightState() {
@@ -519,24 +519,63 @@ Upright& UprightState() {
     return state;
 }
 
-// AxisStep for the stamp's columns, eight at a time with the eight-pixel sampler's own steps: u is in [0, 1)
-// there, where both give the same pairs and weights.
-KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x0, Upright& st) {
+// The sampler's index step for the stamp's columns, eight at a time: the texel pair either side of each u and the
+// weight between them, wrapped or clamped as the texture would (u is in [0, 1), so TexelPair's one step either way
+// is all the wrap needs). Lanes past the run repeat its last column, to whole blocks of sixteen. Also sets the
+// stamp's shape addressing.
+KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x0, int n, Upright& st, int* col0s,
+                            int* col1s, float* txs) {
     st.k = MakeShapeConsts(shape);
     const ShapeConsts& k = st.k;
     const __m256 m00 = _mm256_set1_ps(row.m00), bu = _mm256_set1_ps(row.bu), m02 = _mm256_set1_ps(row.m02);
-    const __m256i lastX = _mm256_set1_epi32(x0 + st.n - 1);
-    for (int i = 0; i < st.n; i += 8) {
+    const __m256i lastX = _mm256_set1_epi32(x0 + n - 1);
+    for (int i = 0; i < n; i += 8) {
         const __m256i xi = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), k.iota), lastX);
         const __m256 u = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, _mm256_cvtepi32_ps(xi)), bu), m02);
         const __m256 sx = _mm256_sub_ps(_mm256_mul_ps(u, k.w), k.half);
         const __m256 flx = _mm256_floor_ps(sx);
         __m256i c0, c1;
         TexelPair(k, _mm256_cvttps_epi32(flx), k.wi, k.wLast, c0, c1);
-        // The vectors are padded to whole blocks; lanes past the run repeat its last column.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st.col0.data() + i), c0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st.col1.data() + i), c1);
-        _mm256_storeu_ps(st.tx.data() + i, _mm256_sub_ps(sx, flx));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(col0s + i), c0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(col1s + i), c1);
+        _mm256_storeu_ps(txs + i, _mm256_sub_ps(sx, flx));
+    }
+    for (int i = (n + 7) / 8 * 8; i < (n + 15) / 16 * 16; ++i) {
+        col0s[i] = col0s[n - 1];
+        col1s[i] = col1s[n - 1];
+        txs[i] = txs[n - 1];
+    }
+}
+
+// The lowest and highest texel of each block of eight columns, either side of each pair, into lo and hi.
+KROMA_AVX2 void ColumnSpreads(const Upright& st, int* lo, int* hi) {
+    for (int b = 0; b < st.padded / 8; ++b) {
+        const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.col0.data() + b * 8));
+        const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.col1.data() + b * 8));
+        __m128i mn = _mm_min_epi32(_mm256_castsi256_si128(_mm256_min_epi32(c0, c1)),
+                                   _mm256_extracti128_si256(_mm256_min_epi32(c0, c1), 1));
+        __m128i mx = _mm_max_epi32(_mm256_castsi256_si128(_mm256_max_epi32(c0, c1)),
+                                   _mm256_extracti128_si256(_mm256_max_epi32(c0, c1), 1));
+        mn = _mm_min_epi32(mn, _mm_shuffle_epi32(mn, 0x4e));
+        mx = _mm_max_epi32(mx, _mm_shuffle_epi32(mx, 0x4e));
+        mn = _mm_min_epi32(mn, _mm_shuffle_epi32(mn, 0xb1));
+        mx = _mm_max_epi32(mx, _mm_shuffle_epi32(mx, 0xb1));
+        lo[b] = _mm_cvtsi128_si32(mn);
+        hi[b] = _mm_cvtsi128_si32(mx);
+    }
+}
+
+// The same step for count rows' v, eight at a time (the arrays have room for whole blocks).
+KROMA_AVX2 void RowSteps(const Upright& st, const float* vs, int count, int* j0s, int* j1s, float* tys) {
+    const ShapeConsts& k = st.k;
+    for (int i = 0; i < count; i += 8) {
+        const __m256 sy = _mm256_sub_ps(_mm256_mul_ps(_mm256_loadu_ps(vs + i), k.h), k.half);
+        const __m256 fly = _mm256_floor_ps(sy);
+        __m256i j0, j1;
+        TexelPair(k, _mm256_cvttps_epi32(fly), k.hi, k.hLast, j0, j1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(j0s + i), j0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(j1s + i), j1);
+        _mm256_storeu_ps(tys + i, _mm256_sub_ps(sy, fly));
     }
 }
 
@@ -612,36 +651,59 @@ KROMA_AVX512 void FilterAlphaRow(const ShapeBytes& shape, const lanes8::Upright&
 #pragma GCC diagnostic pop
 
 // The filtered samples of shape row j across the stamp's columns: bottom = c00 + (c10 - c00) * tx, the sampler's
-// first step, channel by channel.
-const std::vector<float>* FilteredRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
-    for (int s = 0; s < 2; ++s)
-        if (st.rowOf[s] == j) return st.h[s];
-    const int s = st.next;
-    st.next ^= 1;
-    st.rowOf[s] = j;
+// first step, channel by channel (r, g, b, a, each `padded` floats; an alpha-only shape has alpha alone). Filtered
+// into a free slot the first time a stamp with these columns asks; the caller makes sure one is free.
+const float* FilterRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
+    const size_t slotSize = size_t(st.channels) * size_t(st.padded);
+    const int slot = st.used++;
+    st.slotOf[size_t(j)] = slot;
+    float* out = st.slots.data() + size_t(slot) * slotSize;
     const auto& T = texture_detail::ByteToFloat;
     if (shape.alphaOnly) {
-        if (ShapedLanes() == 16) lanes16::FilterAlphaRow(shape, st, j, st.h[s][3].data());
-        else lanes8::FilterAlphaRow(shape, st, j, st.h[s][3].data());
+        if (ShapedLanes() == 16) lanes16::FilterAlphaRow(shape, st, j, out);
+        else lanes8::FilterAlphaRow(shape, st, j, out);
     } else {
         const uint8_t* row = shape.bytes + static_cast<size_t>(j) * static_cast<size_t>(shape.w) * 4;
         const int at[4] = {shape.layout.shiftR / 8, shape.layout.shiftG / 8, shape.layout.shiftB / 8,
                            shape.layout.shiftA / 8};
         for (int ch = 0; ch < 4; ++ch) {
-            float* out = st.h[s][ch].data();
+            float* o = out + size_t(ch) * size_t(st.padded);
             for (int i = 0; i < st.n; ++i) {
                 const float c0 = T[row[size_t(st.col0[size_t(i)]) * 4 + size_t(at[ch])]];
                 const float c1 = T[row[size_t(st.col1[size_t(i)]) * 4 + size_t(at[ch])]];
-                out[i] = c0 + (c1 - c0) * st.tx[size_t(i)];
+                o[i] = c0 + (c1 - c0) * st.tx[size_t(i)];
             }
         }
     }
     // The padding repeats the last sample, so the last block's spare lanes stay tame.
-    for (int ch = 0; ch < 4; ++ch)
-        for (int i = st.n; i < st.padded; ++i) st.h[s][ch][size_t(i)] = st.h[s][ch][size_t(st.n - 1)];
-    return st.h[s];
+    for (int ch = 0; ch < st.channels; ++ch) {
+        float* o = out + size_t(ch) * size_t(st.padded);
+        for (int i = st.n; i < st.padded; ++i) o[i] = o[st.n - 1];
+    }
+    return out;
 }
 
+inline const float* FilteredRow(lanes8::Upright& st, const ShapeBytes& shape, int j) {
+    const int slot = st.slotOf[size_t(j)];
+    if (slot >= 0) return st.slots.data() + size_t(slot) * size_t(st.channels) * size_t(st.padded);
+    return FilterRow(st, shape, j);
+}
+
+// Room for `rows` more filtered rows. Slots are taken for the whole of a stroke's repeated stamps; past a budget
+// (a tall shape under wide stamps) they are all given up and filtered again as needed.
+void ReserveSlots(lanes8::Upright& st, int rows) {
+    rows = std::min(rows, st.h);
+    constexpr size_t BudgetFloats = size_t(1) << 18;
+    const size_t slotSize = size_t(st.channels) * size_t(st.padded);
+    const int most = std::max(rows, static_cast<int>(std::min<size_t>(size_t(st.h), BudgetFloats / slotSize)));
+    if (most < st.h && st.used + rows > most) {
+        std::fill(st.slotOf.begin(), st.slotOf.end(), -1);
+        st.used = 0;
+    }
+    const int need = std::min(st.used + rows, st.h);
+    if (st.slots.size() < size_t(need) * slotSize)
+        st.slots.resize(size_t(std::min(most, std::max(need, 2 * st.used + 8))) * slotSize);
+}
 
 // An Alpha8 shape regrouped for turned stamps, with a copy of the bytes it was made from.
 struct QuadTable {
@@ -726,76 +788,108 @@ void ShapedBegin(ShapeBytes& shape) {
 void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1) {
     ++shapedStamp;
     lanes8::Upright& st = lanes8::UprightState();
-    st.x0 = x0;
-    st.n = std::max(x1 - x0, 0);
+    const int n = std::max(x1 - x0, 0);
     // Padded to whole blocks of the widest form.
-    st.padded = (st.n + 15) / 16 * 16;
-    st.rowOf[0] = st.rowOf[1] = -1;
-    st.next = 0;
-    if (st.col0.size() < size_t(st.padded)) {
-        st.col0.resize(size_t(st.padded));
-        st.col1.resize(size_t(st.padded));
-        st.tx.resize(size_t(st.padded));
-        st.window.resize(size_t(st.padded / 8));
-        st.window16.resize(size_t(st.padded / 16));
-        for (auto& slot : st.h)
-            for (auto& ch : slot) ch.resize(size_t(st.padded));
+    const int padded = (n + 15) / 16 * 16;
+    st.x0 = x0;
+    if (n == 0 || shape.w < 1 || shape.h < 1) {
+        st.n = n;
+        st.keyed = false;
+        return;
     }
-    if (shape.w < 1) return;
-    lanes8::ColumnSteps(shape, row, x0, st);
-    for (int i = st.n; i < st.padded; ++i) {
-        st.col0[size_t(i)] = st.col0[size_t(st.n - 1)];
-        st.col1[size_t(i)] = st.col1[size_t(st.n - 1)];
-        st.tx[size_t(i)] = st.tx[size_t(st.n - 1)];
+    if (st.nextCol0.size() < size_t(padded)) {
+        st.nextCol0.resize(size_t(padded));
+        st.nextCol1.resize(size_t(padded));
+        st.nextTx.resize(size_t(padded));
     }
-    for (int b = 0; b < st.padded / 8; ++b) {
-        int lo = shape.w, hi = -1;
-        for (int i = b * 8; i < b * 8 + 8; ++i) {
-            lo = std::min({lo, st.col0[size_t(i)], st.col1[size_t(i)]});
-            hi = std::max({hi, st.col0[size_t(i)], st.col1[size_t(i)]});
-        }
+    lanes8::ColumnSteps(shape, row, x0, n, st, st.nextCol0.data(), st.nextCol1.data(), st.nextTx.data());
+    const size_t cols = size_t(padded);
+    const bool same = st.keyed && st.n == n && st.w == shape.w && st.h == shape.h && st.repeat == shape.repeat &&
+                      st.alphaOnly == shape.alphaOnly &&
+                      (shape.alphaOnly || std::memcmp(&st.layout, &shape.layout, sizeof st.layout) == 0) &&
+                      std::memcmp(st.col0.data(), st.nextCol0.data(), cols * sizeof(int)) == 0 &&
+                      std::memcmp(st.col1.data(), st.nextCol1.data(), cols * sizeof(int)) == 0 &&
+                      std::memcmp(st.tx.data(), st.nextTx.data(), cols * sizeof(float)) == 0 &&
+                      st.source.size() == shape.size && std::memcmp(st.source.data(), shape.bytes, shape.size) == 0;
+    if (same) return;
+    st.n = n;
+    st.padded = padded;
+    std::swap(st.col0, st.nextCol0);
+    std::swap(st.col1, st.nextCol1);
+    std::swap(st.tx, st.nextTx);
+    st.w = shape.w;
+    st.h = shape.h;
+    st.repeat = shape.repeat;
+    st.alphaOnly = shape.alphaOnly;
+    st.layout = shape.layout;
+    st.channels = shape.alphaOnly ? 1 : 4;
+    st.slotOf.assign(size_t(shape.h), -1);
+    st.used = 0;
+    // Only a shape small enough to compare cheaply is kept; a larger one is filtered afresh each stamp.
+    constexpr size_t KeptBytes = 64 * 1024;
+    st.keyed = shape.size <= KeptBytes;
+    if (st.keyed) st.source.assign(shape.bytes, shape.bytes + shape.size);
+    else st.source.clear();
+    st.window.resize(size_t(padded / 8));
+    st.window16.resize(size_t(padded / 16));
+    st.spreadLo.resize(size_t(padded / 8));
+    st.spreadHi.resize(size_t(padded / 8));
+    lanes8::ColumnSpreads(st, st.spreadLo.data(), st.spreadHi.data());
+    for (int b = 0; b < padded / 8; ++b) {
+        const int lo = st.spreadLo[size_t(b)], hi = st.spreadHi[size_t(b)];
         // Near the row's end the sixteen start further back, so the last block needs no gathers either.
         st.window[size_t(b)] = hi - lo < 16 && shape.w >= 16 ? std::min(lo, shape.w - 16) : -1;
     }
-    for (int b = 0; b < st.padded / 16; ++b) {
-        const auto c0 = st.col0.begin() + b * 16, c1 = st.col1.begin() + b * 16;
-        const int lo = std::min(*std::min_element(c0, c0 + 16), *std::min_element(c1, c1 + 16));
-        const int hi = std::max(*std::max_element(c0, c0 + 16), *std::max_element(c1, c1 + 16));
+    for (int b = 0; b < padded / 16; ++b) {
+        const int lo = std::min(st.spreadLo[size_t(2 * b)], st.spreadLo[size_t(2 * b + 1)]);
+        const int hi = std::max(st.spreadHi[size_t(2 * b)], st.spreadHi[size_t(2 * b + 1)]);
         // As for eight: near the row's end the 32 start further back.
         st.window16[size_t(b)] = hi - lo < 32 && shape.w >= 32 ? std::min(lo, shape.w - 32) : -1;
     }
 }
 
-void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
-                    uint8_t* p) {
+void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const UprightRow* rows,
+                    int count) {
     lanes8::Upright& st = lanes8::UprightState();
     if (st.n <= 0 || !shape.bytes || shape.w < 1 || shape.h < 1 || (shape.alphaOnly && shape.size < 4)) return;
-    // v is the same along the row; the sampler's vertical step once for all of it.
-    int j0, j1;
-    float ty;
-    lanes8::AxisStep(row.m10 * static_cast<float>(st.x0) + row.bv + row.m12, shape.h, shape.repeat, j0, j1, ty);
-    const std::vector<float>* bottomRow = FilteredRow(st, shape, j0);
-    const std::vector<float>* topRow = FilteredRow(st, shape, j1);
-    const float* bottom[4] = {bottomRow[0].data(), bottomRow[1].data(), bottomRow[2].data(), bottomRow[3].data()};
-    const float* top[4] = {topRow[0].data(), topRow[1].data(), topRow[2].data(), topRow[3].data()};
-    if (ShapedLanes() == 16) lanes16::UprightAnyKind(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n);
-    else lanes8::UprightAnyKind(paint, layout, shape.alphaOnly, bottom, top, ty, p, st.n);
+    // The rows' filtered shape rows first, then the kernel over all of them in one call.
+    constexpr int Chunk = 64;
+    UprightLine lines[Chunk];
+    alignas(32) float vs[Chunk];
+    alignas(32) int j0s[Chunk], j1s[Chunk];
+    alignas(32) float tys[Chunk];
+    for (int done = 0; done < count; done += Chunk) {
+        const int rowsNow = std::min(count - done, Chunk);
+        ReserveSlots(st, 2 * rowsNow);
+        for (int r = 0; r < rowsNow; ++r) vs[r] = rows[done + r].v;
+        for (int r = rowsNow; r < (rowsNow + 7) / 8 * 8; ++r) vs[r] = vs[rowsNow - 1];
+        // v is the same along each row; the sampler's vertical step once for all of it.
+        lanes8::RowSteps(st, vs, rowsNow, j0s, j1s, tys);
+        for (int r = 0; r < rowsNow; ++r) {
+            lines[r].p = rows[done + r].p;
+            lines[r].bottom = FilteredRow(st, shape, j0s[r]);
+            lines[r].top = FilteredRow(st, shape, j1s[r]);
+            lines[r].ty = tys[r];
+        }
+        if (ShapedLanes() == 16) lanes16::UprightAnyKind(paint, layout, shape.alphaOnly, lines, rowsNow, st.n, st.padded);
+        else lanes8::UprightAnyKind(paint, layout, shape.alphaOnly, lines, rowsNow, st.n, st.padded);
+    }
 }
 
-void ShapedRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
-                   uint8_t* p, int x0, int x1) {
-    if (x0 >= x1 || !shape.bytes || shape.w < 1 || shape.h < 1 || (shape.alphaOnly && shape.size < 4)) return;
-    if (ShapedLanes() == 16) lanes16::ShapedAnyKind(paint, layout, shape, row, p, x0, x1);
-    else lanes8::ShapedAnyKind(paint, layout, shape, row, p, x0, x1);
+void ShapedRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedSpan* spans,
+                   int count) {
+    if (count <= 0 || !shape.bytes || shape.w < 1 || shape.h < 1 || (shape.alphaOnly && shape.size < 4)) return;
+    if (ShapedLanes() == 16) lanes16::ShapedAnyKind(paint, layout, shape, spans, count);
+    else lanes8::ShapedAnyKind(paint, layout, shape, spans, count);
 }
 
 #else
 
 void SolidRunWide(const SolidPaint&, ByteLayout, const SolidSpan*, int, SolidMemo&) {}
-void ShapedRunWide(const SolidPaint&, ByteLayout, const ShapeBytes&, const ShapedRow&, uint8_t*, int, int) {}
+void ShapedRunWide(const SolidPaint&, ByteLayout, const ShapeBytes&, const ShapedSpan*, int) {}
 void ShapedBegin(ShapeBytes& shape) { shape.quads = nullptr; }
 void UprightBegin(const ShapeBytes&, const ShapedRow&, int, int) {}
-void UprightRunWide(const SolidPaint&, ByteLayout, const ShapeBytes&, const ShapedRow&, uint8_t*) {}
+void UprightRunWide(const SolidPaint&, ByteLayout, const ShapeBytes&, const UprightRow*, int) {}
 
 #endif
 

@@ -79,18 +79,33 @@ struct ShapedRow {
 constexpr size_t QuadTexelLimit = 128 * 128;
 void ShapedBegin(ShapeBytes& shape);
 
-// Paints pixels [x0, x1) of one row from p, eight at a time, each shaped by the bilinear sample of the shape,
-// with the scalar Blend's and the texture sampler's IEEE operations in their order, so the bytes are the same.
-// Erase, Lerp and the rest as in SolidRunWide; only call when WideSolidAvailable().
-void ShapedRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
-                   uint8_t* p, int x0, int x1);
+// Pixels [x0, x1) of one row of a turned stamp, from p (pixel x0).
+struct ShapedSpan {
+    uint8_t* p;
+    ShapedRow row;
+    int x0, x1;
+};
+
+// Paints the spans in order, a block of pixels at a time, each shaped by the bilinear sample of the shape, with
+// the scalar Blend's and the texture sampler's IEEE operations in their order, so the bytes are the same. Erase,
+// Lerp and the rest as in SolidRunWide; only call when WideSolidAvailable().
+void ShapedRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedSpan* spans,
+                   int count);
 
 // An upright stamp (no turn or shear: u depends on x alone, v on y alone) touches the same run [x0, x1) in every
 // row and samples the same texel columns there. UprightBegin works those columns out once per stamp, and
-// UprightRunWide then filters each shape row across them once, however many canvas rows read it, leaving only
-// the vertical step per pixel. Same bytes as ShapedRunWide.
+// UprightRunWide filters each shape row across them once, however many canvas rows read it, leaving only the
+// vertical step per pixel. The filtered rows are kept for the next stamp while its columns and the shape's bytes
+// (checked against a copy, for a shape of up to 64 KiB) are the same: a stroke repeats one size. Same bytes as
+// ShapedRunWide.
 void UprightBegin(const ShapeBytes& shape, const ShapedRow& row, int x0, int x1);
-void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const ShapedRow& row,
-                    uint8_t* p);
+// A row of an upright stamp: its pixel x0 and the v its pixels sample at, (m10 * x0 + bv) + m12.
+struct UprightRow {
+    uint8_t* p;
+    float v;
+};
+// Paints the rows (each on the run UprightBegin was given) in one call, so the row setup is paid once.
+void UprightRunWide(const SolidPaint& paint, ByteLayout layout, const ShapeBytes& shape, const UprightRow* rows,
+                    int count);
 
 }  // namespace lip::kroma_walk

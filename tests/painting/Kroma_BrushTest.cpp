@@ -682,6 +682,64 @@ TEST_P(Kroma_BrushShapedPath, TurnedShapedStampsFollowTheShapeAsItIsNow) {
     }
 }
 
+// Upright stamps keep a shape's filtered rows for the next stamp whose columns are the same. What they keep must
+// follow the shape: a stamp moved by whole pixels or through a twin of the shape may reuse the rows, while new bytes
+// in the same texture, another wrap mode, a shape made where a freed one was, another layout of the same size, or
+// other columns must not; a tall shape under a wide stamp outgrows the rows kept and starts again part way through,
+// and a shape too large to keep a copy of is read afresh every stamp.
+TEST_P(Kroma_BrushShapedPath, UprightShapedStampsFollowTheShapeAsItIsNow) {
+    std::mt19937 rng(8);
+    auto shape = RandomTexture(rng, 64, 64, TextureFormat::Alpha8);
+    shape->wrapMode = TextureWrapMode::Clamp;
+    std::shared_ptr<Texture2D> twin, use = shape;
+    const Kroma_Matrix at = Kroma_Helper::CreateMatrix({40, 33}, {64, 64}, 0.0f);
+    const Kroma_Matrix moved = Kroma_Helper::CreateMatrix({45, 30}, {64, 64}, 0.0f);
+    const Kroma_Matrix stretched = Kroma_Helper::CreateMatrix({38.5f, 31}, {70, 52}, 0.0f);
+    const Kroma_Matrix wide = Kroma_Helper::CreateMatrix({550, 75}, {1100, 150}, 0.0f);
+    const Kroma_Matrix large = Kroma_Helper::CreateMatrix({130.5f, 129}, {250, 240}, 0.0f);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const Kroma_Matrix& m;
+        int canvasW = 96, canvasH = 72;
+    };
+    const Step steps[] = {
+        {"first stamp", [] {}, at},
+        {"same stamp again", [] {}, at},
+        {"moved by whole pixels", [] {}, moved},
+        {"new bytes", [&] { shape->LoadRawTextureData(RandomTexture(rng, 64, 64, TextureFormat::Alpha8)->GetRawTextureData()); }, moved},
+        {"a twin of the shape", [&] { use = twin = std::make_shared<Texture2D>(*shape); }, moved},
+        {"a new shape where a freed one was", [&] {
+             use = twin = nullptr;
+             use = twin = RandomTexture(rng, 64, 64, TextureFormat::Alpha8);
+             twin->wrapMode = TextureWrapMode::Clamp;
+         }, moved},
+        {"wrap mode", [&] { use = shape; shape->wrapMode = TextureWrapMode::Repeat; }, moved},
+        {"another layout of the same size", [&] { use = RandomTexture(rng, 64, 64, TextureFormat::RGBA32); }, moved},
+        {"stretched", [&] { use = shape; }, stretched},
+        {"stretched again", [] {}, stretched},
+        {"a tall shape under a wide stamp", [&] { use = RandomTexture(rng, 4, 400, TextureFormat::RGBA32); }, wide, 1100, 150},
+        {"and again", [] {}, wide, 1100, 150},
+        {"a shape too large to keep", [&] { use = RandomTexture(rng, 260, 260, TextureFormat::Alpha8); }, large, 260, 260},
+        {"and again", [] {}, large, 260, 260},
+        {"back to the first", [&] { use = shape; }, at},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        step.change();
+        auto canvas = RandomTexture(rng, step.canvasW, step.canvasH, TextureFormat::RGBA32);
+        auto expected = std::make_shared<Texture2D>(*canvas);
+        Kroma_Brush b;
+        b.Blend = n++ % 2 == 0 ? Kroma_BlendMode::AlphaBlend : Kroma_BlendMode::Replace;
+        b.Color = {0.9f, 0.1f, 0.3f, 0.6f};
+        b.Opacity = 0.8f;
+        b.Shape = use;
+        b.Paint(canvas.get(), step.m);
+        PlainStamp(*expected, b, step.m);
+        ASSERT_EQ(canvas->GetRawTextureData(), expected->GetRawTextureData()) << GetParam().name << ": " << step.what;
+    }
+}
+
 // The eight-pixel form writes tame results with one fused multiply-add, v * 255 + 0.5, where the byte rule rounds
 // the product and the sum apart. Both land within two units in the last place of the exact value, so they can
 // only truncate differently where it is that close to a whole number: around each (n - 0.5) / 255. Every float
