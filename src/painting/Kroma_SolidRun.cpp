@@ -519,6 +519,19 @@ Upright& UprightState() {
     return state;
 }
 
+// The sampler's step along one axis for eight coordinates c (0..1 across the shape of `size` texels): each
+// one's texel pair and the weight of the second, as the scalar sampler works them out.
+KROMA_AVX2 inline void AxisStep(const ShapeConsts& k, __m256 c, __m256 size, __m256i sizeI, __m256i last, int* i0s,
+                                int* i1s, float* ts) {
+    const __m256 sc = _mm256_sub_ps(_mm256_mul_ps(c, size), k.half);
+    const __m256 fl = _mm256_floor_ps(sc);
+    __m256i i0, i1;
+    TexelPair(k, _mm256_cvttps_epi32(fl), sizeI, last, i0, i1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(i0s), i0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(i1s), i1);
+    _mm256_storeu_ps(ts, _mm256_sub_ps(sc, fl));
+}
+
 // The sampler's index step for the stamp's columns, eight at a time: the texel pair either side of each u and the
 // weight between them, wrapped or clamped as the texture would (u is in [0, 1), so TexelPair's one step either way
 // is all the wrap needs). Lanes past the run repeat its last column, to whole blocks of sixteen. Also sets the
@@ -532,13 +545,7 @@ KROMA_AVX2 void ColumnSteps(const ShapeBytes& shape, const ShapedRow& row, int x
     for (int i = 0; i < n; i += 8) {
         const __m256i xi = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), k.iota), lastX);
         const __m256 u = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, _mm256_cvtepi32_ps(xi)), bu), m02);
-        const __m256 sx = _mm256_sub_ps(_mm256_mul_ps(u, k.w), k.half);
-        const __m256 flx = _mm256_floor_ps(sx);
-        __m256i c0, c1;
-        TexelPair(k, _mm256_cvttps_epi32(flx), k.wi, k.wLast, c0, c1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(col0s + i), c0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(col1s + i), c1);
-        _mm256_storeu_ps(txs + i, _mm256_sub_ps(sx, flx));
+        AxisStep(k, u, k.w, k.wi, k.wLast, col0s + i, col1s + i, txs + i);
     }
     for (int i = (n + 7) / 8 * 8; i < (n + 15) / 16 * 16; ++i) {
         col0s[i] = col0s[n - 1];
@@ -568,15 +575,8 @@ KROMA_AVX2 void ColumnSpreads(const Upright& st, int* lo, int* hi) {
 // The same step for count rows' v, eight at a time (the arrays have room for whole blocks).
 KROMA_AVX2 void RowSteps(const Upright& st, const float* vs, int count, int* j0s, int* j1s, float* tys) {
     const ShapeConsts& k = st.k;
-    for (int i = 0; i < count; i += 8) {
-        const __m256 sy = _mm256_sub_ps(_mm256_mul_ps(_mm256_loadu_ps(vs + i), k.h), k.half);
-        const __m256 fly = _mm256_floor_ps(sy);
-        __m256i j0, j1;
-        TexelPair(k, _mm256_cvttps_epi32(fly), k.hi, k.hLast, j0, j1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(j0s + i), j0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(j1s + i), j1);
-        _mm256_storeu_ps(tys + i, _mm256_sub_ps(sy, fly));
-    }
+    for (int i = 0; i < count; i += 8)
+        AxisStep(k, _mm256_loadu_ps(vs + i), k.h, k.hi, k.hLast, j0s + i, j1s + i, tys + i);
 }
 
 // FilteredRow for an Alpha8 shape, eight columns at a time (the lanes past the run repeat its last column).
