@@ -38,7 +38,7 @@ TEST(Material, CopyIsIndependentButSharesTextures) {
     EXPECT_FALSE(shared.HasProperty("_Detail"));
 
     EXPECT_EQ(own.GetColor(Material::RimColor), Color::White());
-    EXPECT_EQ(own.shaderName, "Standard");
+    EXPECT_EQ(own.shaderName(), "Standard");
     // Textures are shared, not duplicated: painting the texture shows through every copy.
     EXPECT_EQ(own.mainTexture(), shared.mainTexture());
     EXPECT_EQ(own.mainTexture().get(), tex.get());
@@ -49,8 +49,8 @@ TEST(Material, CopyIsIndependentButSharesTextures) {
     EXPECT_EQ(assigned.color(), Color::Black());
 }
 
-// The surface a draw reads is kept between changes; every way of changing the material must show in it at once,
-// including a copy or an assignment over a material whose surface was already read.
+// What a draw reads (the surface, the shader's kind) is kept between changes; every way of changing the material
+// must show in it at once, including a copy or an assignment over a material whose surface was already read.
 TEST(Material, SurfaceFollowsEveryChange) {
     auto tex = Texture2D::CreateSolid(2, 2, Color::Red());
     Material m;
@@ -87,6 +87,33 @@ TEST(Material, SurfaceFollowsEveryChange) {
     other = m;
     expect(other, "assigned");
     EXPECT_EQ(other.surface().color, Color::Blue());
+
+    // The shader's kind goes by the words in its name, wherever they stand, and follows each new name.
+    const struct {
+        const char* shader;
+        bool unlit, blending;
+    } shaders[] = {
+        {"Unlit/Texture", true, false},         {"Legacy/Transparent/Diffuse", true, true},
+        {"Lit", false, false},                  {"Mobile/Particles/Additive", true, false},
+        {"UI/Default", true, false},            {"Sprites/Default", true, false},
+        {"Custom/CurvedWorld_Rim", false, false}, {"", false, false},
+    };
+    for (const auto& c : shaders) {
+        SCOPED_TRACE(c.shader);
+        m.SetShaderName(c.shader);
+        EXPECT_EQ(m.unlitShader(), c.unlit);
+        EXPECT_EQ(m.blendingShader(), c.blending);
+        const Material copy(m);
+        EXPECT_EQ(copy.unlitShader(), c.unlit);
+        EXPECT_EQ(copy.blendingShader(), c.blending);
+    }
+    const Material made("Transparent/Cutout"), named("Lit");
+    EXPECT_TRUE(made.unlitShader() && made.blendingShader());
+    Material kept(named);
+    kept.CopyPropertiesFrom(made);  // properties only: the shader, and its kind, stay
+    EXPECT_FALSE(kept.unlitShader() || kept.blendingShader());
+    kept = made;
+    EXPECT_TRUE(kept.unlitShader() && kept.blendingShader());
 }
 
 TEST(Material, UnsetPropertiesReadAsDefaults) {
@@ -130,7 +157,7 @@ TEST(Material, CopyPropertiesKeepsIdentity) {
     a.EnableKeyword("K");
     b.CopyPropertiesFrom(a);
     EXPECT_EQ(b.name, "b");
-    EXPECT_EQ(b.shaderName, "Rim");
+    EXPECT_EQ(b.shaderName(), "Rim");
     EXPECT_EQ(b.color(), Color::Red());
     EXPECT_TRUE(b.IsKeywordEnabled("K"));
 }

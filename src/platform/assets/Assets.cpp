@@ -92,7 +92,8 @@ std::shared_ptr<Material> ParseMaterial(const std::string& name, const Json& j, 
         ctx.field = key;
         const Json& v = it.value();
         if (key == "shader") {
-            FieldCodec<std::string>::Read(v, m->shaderName, ctx);
+            std::string shader;
+            if (FieldCodec<std::string>::Read(v, shader, ctx)) m->SetShaderName(std::move(shader));
         } else if (key == "renderQueue") {
             FieldCodec<int>::Read(v, m->renderQueue, ctx);
         } else if (key == "colors" && v.is_object()) {

@@ -19,6 +19,13 @@ T& Material::FindOrAdd(Table<T>& table, std::string_view key) {
     return table.back().second;
 }
 
+void Material::SetShaderName(std::string shaderName) {
+    shaderName_ = std::move(shaderName);
+    auto has = [&](const char* word) { return shaderName_.find(word) != std::string::npos; };
+    blendingShader_ = has("Transparent");
+    unlitShader_ = blendingShader_ || has("Unlit") || has("Particle") || has("UI") || has("Sprite");
+}
+
 bool Material::HasProperty(std::string_view property) const {
     return Find(colors_, property) || Find(floats_, property) || Find(vectors_, property) ||
            Find(textures_, property);

@@ -28,12 +28,19 @@ public:
     static constexpr int TransparentQueue = 3000;
 
     Material() = default;
-    explicit Material(std::string shaderName_, std::string name_ = {})
-        : name(std::move(name_)), shaderName(std::move(shaderName_)) {}
+    explicit Material(std::string shaderName, std::string name_ = {}) : name(std::move(name_)) {
+        SetShaderName(std::move(shaderName));
+    }
 
     std::string name;
-    std::string shaderName;
     int renderQueue = GeometryQueue;
+
+    const std::string& shaderName() const { return shaderName_; }
+    void SetShaderName(std::string shaderName);
+    // The shader's kind, told by the words in its name and kept with it: the Unlit, Transparent, Particle, UI and
+    // Sprite shaders take no light, and a Transparent one blends whatever its queue.
+    bool unlitShader() const { return unlitShader_; }
+    bool blendingShader() const { return blendingShader_; }
 
     // True when any kind of property of this name has been set.
     bool HasProperty(std::string_view property) const;
@@ -86,6 +93,10 @@ public:
     const Surface& surface() const;
 
 private:
+    // Declared first, so they share a cache line with the queue: drawing reads all three of every material it meets.
+    bool unlitShader_ = false, blendingShader_ = false;
+    std::string shaderName_;
+
     struct TextureSlot {
         std::shared_ptr<Texture2D> texture;
         Vector2 scale{1, 1};

@@ -46,18 +46,6 @@ constexpr int64_t kEvictAfterFrames = 120;
 // How far a blob shadow sits off its object, away from the light, in halves of its size.
 constexpr float kShadowLean = 0.25f;
 
-bool ContainsWord(const std::string& s, const char* w) { return s.find(w) != std::string::npos; }
-
-bool IsUnlitShader(const Material& m) {
-    const std::string& s = m.shaderName;
-    return ContainsWord(s, "Unlit") || ContainsWord(s, "Transparent") || ContainsWord(s, "Particle") ||
-           ContainsWord(s, "UI") || ContainsWord(s, "Sprite");
-}
-
-bool IsTransparent(const Material& m) {
-    return m.renderQueue >= Material::TransparentQueue || ContainsWord(m.shaderName, "Transparent");
-}
-
 void SetAttribPointers() {
     const GLsizei stride = kFloatsPerVertex * sizeof(float);
     glEnableVertexAttribArray(0);
@@ -350,7 +338,8 @@ void GlRenderer::CollectRenderers(Camera& camera, const Matrix4x4& view, std::ve
         for (int s = 0; s < static_cast<int>(g->subMeshes.size()); ++s) {
             const Material* m = mats[static_cast<size_t>(std::min<int>(s, static_cast<int>(mats.size()) - 1))].get();
             if (!m) continue;
-            out.push_back({g, s, m, model, normal, depth, !IsUnlitShader(*m), IsTransparent(*m), m->renderQueue});
+            out.push_back({g, s, m, model, normal, depth, !m->unlitShader(),
+                           m->renderQueue >= Material::TransparentQueue || m->blendingShader(), m->renderQueue});
         }
     };
     // The registries hold only live renderers, so the cost follows what is shown, not what the scene holds.
