@@ -123,24 +123,34 @@ void Uniform(int loc, Vector3 v) {
 }
 
 
-// The six planes of a view-projection's clip cube, each as (a, b, c, d) with the inside where ax + by + cz + d >= 0.
+// The six planes of a view-projection's clip cube, inside where ax + by + cz + d >= 0, held by component in two
+// groups of four lanes; the last two lanes are planes nothing lies outside of (0x + 0y + 0z + 1). The view tests take
+// all planes at once: a loop leaving at the first plane a thing is outside of cost more in mispredicted branches
+// than the planes it skipped.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int __attribute__((vector_size(16)));
 struct Frustum {
-    float p[6][4];
-    float abs[6][3];  // |a|, |b|, |c|: a box's reach along each plane's normal, per unit of half extent
-    float length[6];  // of (a, b, c): a sphere's reach, per unit of radius
+    Lanes a[2], b[2], c[2], d[2];
+    Lanes absA[2], absB[2], absC[2];  // |a|, |b|, |c|: a box's reach along each plane's normal, per unit of half extent
+    Lanes length[2];                  // of (a, b, c): a sphere's reach, per unit of radius
 };
 Frustum FrustumOf(const Matrix4x4& vp) {
-    Frustum f;
+    Frustum f{};
+    f.d[1][2] = f.d[1][3] = 1;
     int k = 0;
     for (int row = 0; row < 3; ++row)
         for (float sign : {1.0f, -1.0f}) {
-            for (int c = 0; c < 4; ++c) f.p[k][c] = vp.At(3, c) + sign * vp.At(row, c);
-            for (int c = 0; c < 3; ++c) f.abs[k][c] = std::abs(f.p[k][c]);
-            f.length[k] = std::sqrt(f.p[k][0] * f.p[k][0] + f.p[k][1] * f.p[k][1] + f.p[k][2] * f.p[k][2]);
+            float p[4];
+            for (int c = 0; c < 4; ++c) p[c] = vp.At(3, c) + sign * vp.At(row, c);
+            const int g = k / 4, l = k % 4;
+            f.a[g][l] = p[0], f.b[g][l] = p[1], f.c[g][l] = p[2], f.d[g][l] = p[3];
+            f.absA[g][l] = std::abs(p[0]), f.absB[g][l] = std::abs(p[1]), f.absC[g][l] = std::abs(p[2]);
+            f.length[g][l] = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
             ++k;
         }
     return f;
 }
+bool AnyLane(LaneMask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 // The world box around the local box [mn, mx] placed by `model`: its centre and half extents.
 void PlaceBox(const Matrix4x4& model, Vector3 mn, Vector3 mx, Vector3& c, Vector3& e) {
     const Vector3 lc = (mn + mx) * 0.5f, le = (mx - mn) * 0.5f;
@@ -151,22 +161,19 @@ void PlaceBox(const Matrix4x4& model, Vector3 mn, Vector3 mx, Vector3& c, Vector
 }
 // Whether the sphere of centre c and radius r lies wholly outside one of the planes.
 bool Outside(const Frustum& f, Vector3 c, float r) {
-    for (int k = 0; k < 6; ++k) {
-        const float* pl = f.p[k];
-        if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r * f.length[k]) return true;
-    }
-    return false;
+    LaneMask out{};
+    for (int g = 0; g < 2; ++g) out |= f.a[g] * c.x + f.b[g] * c.y + f.c[g] * c.z + f.d[g] < -r * f.length[g];
+    return AnyLane(out);
 }
 // Whether the world box of centre c and half extents e lies wholly outside one of the planes.
 bool Outside(const Frustum& f, Vector3 c, Vector3 e) {
-    for (int k = 0; k < 6; ++k) {
-        const float* pl = f.p[k];
-        const float* a = f.abs[k];
-        const float d = pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3];
-        const float r = a[0] * e.x + a[1] * e.y + a[2] * e.z;
-        if (d < -r) return true;
+    LaneMask out{};
+    for (int g = 0; g < 2; ++g) {
+        const Lanes d = f.a[g] * c.x + f.b[g] * c.y + f.c[g] * c.z + f.d[g];
+        const Lanes r = f.absA[g] * e.x + f.absB[g] * e.y + f.absC[g] * e.z;
+        out |= d < -r;
     }
-    return false;
+    return AnyLane(out);
 }
 }  // namespace
 
