@@ -103,15 +103,16 @@ struct TimedGl<P, R (*)(A...)> {
 };
 
 // Every GL entry point the renderer calls in a frame, and the ones it calls now and then.
-#define LIP_TIMED_GL_LIST(X)                                                                                            \
-    X(glActiveTexture) X(glBindBuffer) X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBufferData)            \
-    X(glBufferSubData) X(glClear) X(glClearColor) X(glClientWaitSync) X(glCullFace) X(glDeleteBuffers)                 \
-    X(glDeleteSync) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDisable)             \
-    X(glDrawArrays) X(glDrawElementsInstanced) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync) X(glFrontFace)  \
-    X(glGenBuffers) X(glGenTextures) X(glGenVertexArrays) X(glGenerateMipmap) X(glMapBufferRange) X(glPixelStorei)     \
-    X(glPolygonOffset) X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glUniform1i) X(glUniform2f)             \
-    X(glUniform3f) X(glUniform4f) X(glUniformMatrix4fv) X(glUnmapBuffer) X(glUseProgram) X(glVertexAttrib3f)           \
-    X(glVertexAttrib4f) X(glVertexAttribDivisor) X(glVertexAttribPointer) X(glViewport)
+#define LIP_TIMED_GL_LIST(X)                                                                                           \
+    X(glActiveTexture) X(glBindBuffer) X(glBindTexture) X(glBindVertexArray) X(glBindVertexBuffer) X(glBlendFunc)      \
+    X(glBufferData) X(glBufferSubData) X(glClear) X(glClearColor) X(glClientWaitSync) X(glCullFace)                    \
+    X(glDeleteBuffers) X(glDeleteSync) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask)       \
+    X(glDisable) X(glDrawArrays) X(glDrawElementsInstanced) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync)    \
+    X(glFrontFace) X(glGenBuffers) X(glGenTextures) X(glGenVertexArrays) X(glGenerateMipmap) X(glMapBufferRange)       \
+    X(glPixelStorei) X(glPolygonOffset) X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glUniform1i)           \
+    X(glUniform2f) X(glUniform3f) X(glUniform4f) X(glUniformMatrix4fv) X(glUnmapBuffer) X(glUseProgram)                \
+    X(glVertexAttrib3f) X(glVertexAttrib4f) X(glVertexAttribBinding) X(glVertexAttribDivisor)                          \
+    X(glVertexAttribFormat) X(glVertexAttribPointer) X(glVertexBindingDivisor) X(glViewport)
 
 void InstallGlTimers() {
 #define LIP_INSTALL(name) TimedGl<epoxy_##name>::Install(#name);

@@ -89,16 +89,22 @@ struct Moment {
     const char* name;
     int level;   // the level the saved progress starts at
     int frames;  // the frame written, counted from start-up
+    const char* picture = nullptr;  // the reference, when not the moment's own
+    const char* env = "";           // set for the run
 };
 void PrintTo(const Moment& m, std::ostream* os) { *os << m.name; }
 
 // Frames found by playing the seed below: the run just started, the line passing the first machine (a shade
-// machine on level 1), the face taking the carried lipsticks (level 3), and level 1's complete page.
+// machine on level 1), the face taking the carried lipsticks (level 3), and level 1's complete page. The renderer
+// points its instance attributes one way where the context has vertex-attribute bindings and another where it has
+// not; Mesa's overrides take them away (a 3.3 context without the extension), so both ways must give one picture.
 const Moment kMoments[] = {
     {"level_start", 1, 510},
     {"machine_hit", 1, 700},
     {"face_end", 3, 3400},
     {"level_complete", 1, 3420},
+    {"machine_hit_without_attrib_binding", 1, 700, "machine_hit",
+     "MESA_GL_VERSION_OVERRIDE=3.3 MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_attrib_binding "},
 };
 
 class LookScreenshotTest : public ::testing::TestWithParam<Moment> {
@@ -121,8 +127,8 @@ TEST_P(LookScreenshotTest, MatchesItsReferencePicture) {
     SettingsStore::OpenFile(dir / "user" / "settings.db")->SetInt("Level", m.level);
     fs::path png = dir / (std::string(m.name) + ".png");
     // No ads: an ad's countdown would cover the moment.
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                      std::string(LIPSTICK_EXE) +
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(m.env) +
+                      "xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(LIPSTICK_EXE) +
                       " --nosound --autoplay --seed 7 --msaa 4 --ads fill=0,latency=0 --width 270 --height 480" +
                       " --user-dir " + (dir / "user").string() + " --frames " + std::to_string(m.frames) +
                       " --screenshot " + png.string() + " >/dev/null 2>&1";
@@ -134,8 +140,9 @@ TEST_P(LookScreenshotTest, MatchesItsReferencePicture) {
     Picture reduced = Reduce(shot);
 
     const fs::path reference = fs::path(LIPSTICK_SOURCE_DIR) / "tests" / "window" / "reference" /
-                               (std::string(m.name) + ".png");
+                               (std::string(m.picture ? m.picture : m.name) + ".png");
     if (std::getenv("LIPSTICK_UPDATE_REFERENCES")) {
+        if (m.picture) GTEST_SKIP() << "compares with another moment's picture";
         ASSERT_TRUE(WriteTopDownPng(reference, reduced));
         GTEST_SKIP() << "wrote " << reference;
     }

@@ -106,6 +106,26 @@ void SetInstancePointers(size_t firstInstance, bool setUp) {
     }
 }
 
+// With vertex-attribute bindings (GL 4.3, or GL_ARB_vertex_attrib_binding on a 3.3 context) the instance attributes'
+// layout is vertex-array state, set once per vertex array, and a run of instances only moves where one binding reads
+// from: one call per draw in place of a buffer bind and seven pointers. The binding is past those the mesh's own
+// attributes 0 to 3 take through glVertexAttribPointer.
+constexpr GLuint kInstanceBinding = 4;
+
+void SetInstanceFormat() {
+    for (int i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(4 + i);
+        glVertexAttribFormat(4 + i, 4, GL_FLOAT, GL_FALSE, i * 4 * sizeof(float));
+        glVertexAttribBinding(4 + i, kInstanceBinding);
+    }
+    for (int i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(8 + i);
+        glVertexAttribFormat(8 + i, 3, GL_FLOAT, GL_FALSE, (16 + i * 3) * sizeof(float));
+        glVertexAttribBinding(8 + i, kInstanceBinding);
+    }
+    glVertexBindingDivisor(kInstanceBinding, 1);
+}
+
 // Geometry without instance data (UI, particles, text) is already in world or screen space.
 void SetIdentityInstance() {
     for (int i = 0; i < 4; ++i) glVertexAttrib4f(4 + i, i == 0, i == 1, i == 2, i == 3);
@@ -228,6 +248,7 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile) {
     shadowDot_->wrapMode = TextureWrapMode::Clamp;
     shadowDot_->Apply(false);
     if (!fontFile.empty()) font_.Load(fontFile);
+    attribBinding_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_vertex_attrib_binding");
     glGenVertexArrays(1, &dynVao_);
     glGenVertexArrays(1, &flatVao_);
     glBindVertexArray(flatVao_);
@@ -504,8 +525,14 @@ void GlRenderer::DrawItems(std::vector<DrawItem>& items, const Matrix4x4& viewPr
             if (p->alphaFromRed >= 0) glUniform1i(p->alphaFromRed, alphaOnly ? 1 : 0);
         }
         glBindVertexArray(it.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instances);
-        SetInstancePointers(i, !it.mesh->instanced);
+        if (attribBinding_) {
+            if (!it.mesh->instanced) SetInstanceFormat();
+            glBindVertexBuffer(kInstanceBinding, instances, static_cast<GLintptr>(i * kFloatsPerInstance * sizeof(float)),
+                               kFloatsPerInstance * sizeof(float));
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, instances);
+            SetInstancePointers(i, !it.mesh->instanced);
+        }
         it.mesh->instanced = true;
         auto [first, count] = it.mesh->subMeshes[static_cast<size_t>(it.subMesh)];
         if (count > 0) {

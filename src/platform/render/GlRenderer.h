@@ -97,7 +97,7 @@ private:
         const void* source = nullptr;  // the mesh last uploaded, at its revision
         uint64_t revision = 0;
         int64_t lastUsed = 0;
-        bool instanced = false;  // the vertex array's instance attributes are enabled, with their divisors
+        bool instanced = false;  // the vertex array's instance attributes are enabled, with their divisors or format
         Vector3 boxMin, boxMax;  // of the vertices uploaded, for culling: a mesh's own bounds may be stale
     };
     struct GpuTexture {
@@ -241,6 +241,7 @@ private:
     int width_ = 1, height_ = 1;
     int64_t frame_ = 0;
     bool ready_ = false;
+    bool attribBinding_ = false;  // the context has vertex-attribute bindings (SetInstanceFormat)
     Stats stats_;
 
     // Frame cost of the 3D pass: what last frame's gathering and ordering left that this frame can reuse.
