@@ -93,10 +93,10 @@ TEST(Material, SurfaceFollowsEveryChange) {
         const char* shader;
         bool unlit, blending;
     } shaders[] = {
-        {"Unlit/Texture", true, false},         {"Legacy/Transparent/Diffuse", true, true},
-        {"Lit", false, false},                  {"Mobile/Particles/Additive", true, false},
-        {"UI/Default", true, false},            {"Sprites/Default", true, false},
-        {"Custom/CurvedWorld_Rim", false, false}, {"", false, false},
+        {"Unlit/Texture", true, false},       {"Glass/Transparent/Tinted", true, true},
+        {"Lit", false, false},                {"Spray/Particles/Added", true, false},
+        {"UI/Panel", true, false},            {"Stickers/Sprite", true, false},
+        {"Track/BentRoad_Rim", false, false}, {"", false, false},
     };
     for (const auto& c : shaders) {
         SCOPED_TRACE(c.shader);

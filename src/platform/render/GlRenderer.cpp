@@ -60,9 +60,8 @@ void SetAttribPointers() {
 
 constexpr int kFloatsPerInstance = 25;  // model 4x4, normal 3x3
 
-// The model matrix and its cofactor matrix: the inverse transpose up to a positive scale (the determinant), which the
-// shader's normalize removes, so no inverse per object. Writes kFloatsPerInstance floats at `out`.
-// The normal matrix of m, column-major.
+// The normal matrix of m, nine floats column-major at `o`: the cofactor matrix of its upper 3x3, which is the inverse
+// transpose up to a positive scale (the determinant) that the shader's normalize removes, so no inverse per object.
 void NormalMatrix(const Matrix4x4& m, float* o) {
     auto a = [&](int r, int c) { return m.At(r, c); };
     float c[3][3];
@@ -78,6 +77,8 @@ void NormalMatrix(const Matrix4x4& m, float* o) {
         for (int r = 0; r < 3; ++r) *o++ = sign * c[r][col];
 }
 
+// One instance's kFloatsPerInstance floats at `out`: the model matrix, then its normal matrix, copied where one was
+// kept for it, else worked out.
 void WriteInstance(float* out, const Matrix4x4& m, const float* normal) {
     std::memcpy(out, &m.m[0][0], 16 * sizeof(float));
     if (normal) std::memcpy(out + 16, normal, 9 * sizeof(float));
